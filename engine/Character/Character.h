@@ -1,0 +1,58 @@
+// One loaded character: its character file, its eight knowledge data sets,
+// the user profile, its variables and the short memory of the conversation.
+//
+// A character exists only fully built: construction either completes or
+// releases everything it built and throws (ETessalInvalidCharacter with one of
+// its four messages, or the error of a part it called). Characters are
+// created only by LoadCharacter and destroyed only by the registry.
+#pragma once
+
+#include <bitset>
+#include <memory>
+#include <string>
+
+#include "Character/CharacterState.h"
+#include "Data/TessalData0.h"
+#include "Data/TessalDataA.h"
+#include "Data/TessalDataB.h"
+#include "Data/TessalDataC.h"
+#include "Utils/CharacterFile.h"
+
+namespace kiv {
+
+// The data sets chosen for one Think, bit i standing for data set i in the
+// order data01, data02, dataa1, dataa2, datab1, datab2, datac1, datac2.
+enum TDataSet { dsData01, dsData02, dsDataA1, dsDataA2, dsDataB1, dsDataB2, dsDataC1, dsDataC2 };
+using DataSetSelection = std::bitset<8>;
+
+class TCharacter : public TCharacterState {
+ public:
+  // Builds the character from the character file at Path.
+  explicit TCharacter(const std::u16string& Path);
+  // Writes the variables file (when the character has a name), then releases
+  // the character file, the watcher and the eight data sets.
+  ~TCharacter() override;
+
+  // Answers one utterance from the selected data sets; tags are not expanded.
+  std::u16string ThinkCore(const std::u16string& Input, DataSetSelection Selection);
+  // Expands the TessalScript tags of Text for this character.
+  std::u16string ExpandScript(const std::u16string& Text);
+
+  // The persistent variables file (slots 50 to 99), enciphered with FName.
+  void SaveVariables();
+  void LoadVariables();
+
+  std::unique_ptr<TTessalData0> FData01, FData02;
+  std::unique_ptr<TTessalDataA> FDataA1, FDataA2;
+  std::unique_ptr<TTessalDataB> FDataB1, FDataB2;
+  std::unique_ptr<TTessalDataC> FDataC1, FDataC2;
+  std::unique_ptr<TCharacterFile> FCharacterFile;
+  std::u16string FName;
+  std::u16string FFileName;
+
+ private:
+  void LoadDataSet(TTessalData& DataSet, const std::u16string& List);
+  std::u16string VariablesFileName() const;
+};
+
+}  // namespace kiv

@@ -1,0 +1,49 @@
+// The data-set base: what the four kinds of knowledge data share.
+//
+// A data set holds entries in load order, grouped into priority groups by
+// "{PRIOR}" marker entries. Answer walks the groups in order; the first group
+// with a candidate (an entry not yet used that matches by the kind's rule)
+// gives one candidate at random. In a once-only set (FOnce) the chosen entry
+// is used up. FAvailable counts the entries that are neither markers nor used.
+//
+// The data file frame (LoadFromFile): code page 932 lines, optionally
+// enciphered (first line "encrypted..."), split into fields as comma text
+// (kind C: the whole line), short lines skipped, "{ENDOFDATA}" ending the
+// file and "{PRIOR}" making a marker, both after normalisation.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kiv {
+
+// The character's ExpandScript, through which control entries evaluate their
+// conditions.
+using TExpandTagsEvent = std::function<std::u16string(const std::u16string&)>;
+
+class TTessalData {
+ public:
+  // Create(Once, ExpandTags): no entries, FAvailable 0.
+  TTessalData(bool Once, TExpandTagsEvent ExpandTags);
+  virtual ~TTessalData();
+  TTessalData(const TTessalData&) = delete;
+  TTessalData& operator=(const TTessalData&) = delete;
+
+  // The virtual operations, in their slot order (the constructor stands in
+  // for the virtual constructor between Prepare and LoadFromFile).
+  virtual void Prepare() = 0;
+  // Appends the entries of one data file; a missing file changes nothing.
+  // Throws kiv::EFileError when the file exists but cannot be read.
+  virtual void LoadFromFile(const std::u16string& FileName) = 0;
+  virtual void Clear();
+  // Input is the normalised utterance. The result is the chosen entry's
+  // answer as written in the file, or the empty text.
+  virtual std::u16string Answer(const std::u16string& Input) = 0;
+
+  int32_t FAvailable = 0;
+  TExpandTagsEvent FExpandTags;
+  bool FOnce;
+};
+
+}  // namespace kiv

@@ -1,0 +1,39 @@
+// The engine's exception types.
+//
+// Errors inside the engine are exceptions. Only LoadCharacter turns them into
+// a result; every other export catches everything at the C boundary. The tag
+// interpreter guards each tag, so a failing tag has the empty value.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace kiv {
+
+// Base of the engine's own errors.
+class ETessalError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A character file that cannot be loaded. The four messages are fixed:
+// "characterfile is not found", "characterfile is invalid",
+// "character is not supported in this version", "character contains no data".
+class ETessalInvalidCharacter : public ETessalError {
+ public:
+  using ETessalError::ETessalError;
+};
+
+// A text that does not read as a number or a date (number texts, dates).
+class EConvertError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A file that exists but cannot be read, or cannot be written.
+class EFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace kiv

@@ -1,0 +1,25 @@
+// The candidates of one Answer call of a data set: entry indexes in the order
+// added, and a uniform random choice among them through the process-wide
+// generator (reseeded from the clock before each choice).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace kiv {
+
+class TAnswerList {
+ public:
+  explicit TAnswerList(int32_t GrowBy);
+  void Add(uint32_t Index);
+  // One of the held indexes, each equally likely; 0 when the list is empty.
+  uint32_t Choose();
+
+  int32_t FCount = 0;
+
+ private:
+  int32_t FGrowBy;
+  std::vector<uint32_t> FItems;
+};
+
+}  // namespace kiv

@@ -1,0 +1,41 @@
+// The character file: key/value line pairs (line 1 a key, line 2 its value,
+// ...), read once and kept for the character's life.
+//
+// Keys are compared without regard to ASCII case; nothing is trimmed; the
+// first occurrence of a key wins; with an odd number of lines the last is
+// ignored. The data folder is the file's folder, followed by the value of
+// "folder", followed by a separator unless it already ends in one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kiv {
+
+class TCharacterFile {
+ public:
+  // A file that does not exist gives an object with no keys and an empty
+  // data folder. Throws kiv::EFileError when the file exists but cannot be
+  // read.
+  explicit TCharacterFile(const std::u16string& FileName);
+
+  // The value of the first pair whose key equals `Key` in lower case; the
+  // empty text when there is none.
+  std::u16string ReadValue(const std::u16string& Key) const;
+
+  // FDataFolder followed by FileName (plain concatenation).
+  std::u16string ExpandPath(const std::u16string& FileName) const;
+
+  const std::u16string& DataFolder() const { return FDataFolder; }
+
+ private:
+  std::u16string FDataFolder;
+  std::vector<std::u16string> FKeys;    // lower-cased, in file order
+  std::vector<std::u16string> FValues;  // parallel to FKeys
+};
+
+// True when a file exists at FileName and its "name" and "folder" values are
+// not both empty.
+bool IsCharacterFile(const std::u16string& FileName);
+
+}  // namespace kiv

@@ -1,0 +1,25 @@
+// The process-wide pseudo-random generator shared by the Think pipeline, the
+// answer list and the random tags.
+//
+// Its state is 32 bits; the next state is state * 134775813 + 1 (mod 2^32).
+// A uniform real in [0, 1) is the new state / 2^32; a uniform integer below n
+// is the high 32 bits of the new state times n. Randomize() sets the state to
+// the UTC time of day in milliseconds (platform clock; tests fix it through
+// the clock's test hook).
+#pragma once
+
+#include <cstdint>
+
+namespace kiv {
+
+void Randomize();
+double RandomReal();
+// Uniform integer in [0, n); 0 when n is 0. For a negative n the draw is
+// -(RandomInt(-n)), an integer in (n, 0].
+int32_t RandomInt(int32_t n);
+
+// The raw state, for tests.
+uint32_t RandomSeed();
+void SetRandomSeed(uint32_t seed);
+
+}  // namespace kiv

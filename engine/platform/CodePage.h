@@ -1,0 +1,22 @@
+// Conversion between code page 932 (Shift-JIS, the text of every file and of
+// the library boundary) and UTF-16 (the engine's text inside).
+//
+// Neither direction ever fails or throws:
+//  - AnsiToUnicode: a byte sequence that is not valid code page 932 (a lone
+//    lead byte, an unassigned pair) becomes U+30FB (KATAKANA MIDDLE DOT), the
+//    replacement code page 932 uses on Windows.
+//  - UnicodeToAnsi: a UTF-16 unit (or surrogate pair) with no code page 932
+//    form becomes "?" (0x3F), one byte per unmappable character.
+// The conversion is table-driven; the tables are built once, on first use,
+// and are safe to use from several threads afterwards.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kiv::platform {
+
+std::u16string AnsiToUnicode(std::string_view cp932);
+std::string UnicodeToAnsi(std::u16string_view text);
+
+}  // namespace kiv::platform

@@ -1,0 +1,45 @@
+// File names and paths.
+//
+// Paths are engine text (UTF-16, coming from code page 932). On POSIX they
+// are converted to the file system's UTF-8 when a file is touched, and a
+// backslash is taken as a path separator, so characters authored on Windows
+// (data lists such as "sub\talk.txt") load unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kiv::platform {
+
+// The separator that the engine appends when it builds a folder path.
+extern const char16_t PathDelim;
+
+// True for both "\" and "/" on POSIX, "\" and "/" on Windows.
+bool IsPathDelimiter(char16_t c);
+
+// The path as the operating system takes it (UTF-8, "/" separators on POSIX).
+std::string ToNativePath(std::u16string_view path);
+
+// True when a regular file (not a folder) exists at the path.
+bool FileExists(const std::u16string& path);
+
+// The folder part of a path: everything up to and including the last
+// separator; empty when there is none.
+std::u16string ExtractFilePath(const std::u16string& path);
+
+// The name part: everything after the last separator.
+std::u16string ExtractFileName(const std::u16string& path);
+
+// Replaces the last extension of the file name (from its last "." after the
+// last separator) by `ext` (which includes its dot); a name without extension
+// gets `ext` appended.
+std::u16string ChangeFileExt(const std::u16string& path, std::u16string_view ext);
+
+// The path with PathDelim appended unless it already ends in a separator.
+// The empty text stays empty.
+std::u16string IncludeTrailingPathDelimiter(const std::u16string& path);
+
+// Deletes a file; false when it could not be deleted.
+bool DeleteFile(const std::u16string& path);
+
+}  // namespace kiv::platform

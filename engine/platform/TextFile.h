@@ -1,0 +1,31 @@
+// Text files of lines, in code page 932 bytes.
+//
+// Reading: the whole file is read and split at CR LF, CR or LF; a NUL byte
+// ends the text; a final line break adds no empty line.
+// Writing: every line followed by CR LF. A write replaces the file only once
+// the new content is complete on disk (a temporary file in the same folder,
+// flushed, then renamed over the old one), so a failure mid-write never loses
+// the previous file.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kiv::platform {
+
+using TStringList = std::vector<std::string>;
+
+// Splits byte text into lines by the reading rules above.
+TStringList SplitLines(std::string_view bytes);
+
+// Reads the file's lines. Throws kiv::EFileError when the file does not exist
+// or cannot be read.
+TStringList ReadLines(const std::u16string& path);
+
+// Writes the lines (each followed by CR LF) safely, as described above.
+// Throws kiv::EFileError when the file cannot be written; the old file then
+// stays as it was.
+void WriteLines(const std::u16string& path, const TStringList& lines);
+
+}  // namespace kiv::platform

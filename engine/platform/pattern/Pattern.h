@@ -1,0 +1,62 @@
+// Patterns of the knowledge data and of the LIKE tag: our own parser of the
+// pattern dialect and a matcher that never backtracks.
+//
+// The dialect (documented in full in PatternParser.h): literal characters,
+// ".", classes "[...]" and "[^...]" with ranges, "|", "(...)", "*", "+", "?",
+// "^" and "$" (start and end of line), "\" escapes. One UTF-16 unit of the
+// text is one character (every code page 932 character is one unit).
+//
+// Only "is there a match anywhere in the text" is asked. Matching takes time
+// linear in the length of the text for any pattern.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kiv::pattern {
+
+// A pattern that cannot be parsed. Entries with such patterns never match.
+class EbmREToken : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A compiled pattern. Immutable once built; may be shared.
+class TProgram;
+
+// Parses and compiles a pattern. Throws EbmREToken for a malformed pattern.
+std::shared_ptr<const TProgram> Compile(std::u16string_view pattern);
+
+// True when the pattern matches somewhere in the text.
+bool Search(const TProgram& program, std::u16string_view text);
+
+// A set of literal texts such that every match of the program contains at
+// least one of them (as a substring of the searched text). Empty when no such
+// set can be given (for example ".*" or "[0-9]"); then every text must be
+// searched. Used to index many patterns.
+std::vector<std::u16string> RequiredLiterals(const TProgram& program);
+
+// The pattern object of a data entry or of the LIKE tag: remembers its
+// pattern text and compiles it when first searched.
+class TbmRExp {
+ public:
+  TbmRExp() = default;
+  explicit TbmRExp(std::u16string Pattern) : FPattern(std::move(Pattern)) {}
+
+  void SetPattern(std::u16string Pattern);
+  const std::u16string& GetPattern() const { return FPattern; }
+
+  // True when the pattern matches somewhere in Text. Throws EbmREToken when
+  // the pattern cannot be parsed (every time it is asked).
+  bool Search(std::u16string_view Text);
+
+ private:
+  std::u16string FPattern;
+  std::shared_ptr<const TProgram> FProgram;
+  bool FFaulty = false;
+};
+
+}  // namespace kiv::pattern

@@ -1,0 +1,48 @@
+// Fixtures shared by the test programs.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kiv::test {
+
+// UTF-8 source text to the engine's UTF-16 and to code page 932 bytes.
+std::u16string U(const std::string& utf8);
+std::string Ansi(const std::string& utf8);
+// UTF-16 back to UTF-8, for readable failure messages.
+std::string Utf8(const std::u16string& text);
+
+// A fresh folder under the system's temporary folder, removed (with
+// everything in it) when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& Path() const { return FPath; }
+  // The path of a file in the folder, as engine text.
+  std::u16string File(const std::string& relative) const;
+  // Writes UTF-8 lines as code page 932, each followed by CR LF; creates
+  // missing folders.
+  void WriteLines(const std::string& relative, const std::vector<std::string>& utf8Lines) const;
+  // Writes raw bytes.
+  void WriteBytes(const std::string& relative, const std::string& bytes) const;
+  std::string ReadBytes(const std::string& relative) const;
+
+ private:
+  std::filesystem::path FPath;
+};
+
+// Fixes the clock (and so the random seed) for the lifetime of the object.
+class FixedClock {
+ public:
+  FixedClock(double localNow, uint32_t utcTimeOfDayMs);
+  ~FixedClock();
+};
+
+}  // namespace kiv::test
