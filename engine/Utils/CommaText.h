@@ -1,10 +1,19 @@
 // Comma text: the field syntax of data-file lines and of the data-file lists
 // of a character file.
 //
-// Fields are separated by commas or by characters with codes 1 to 32; a field
-// in double quotes may contain both, a doubled double quote inside standing
-// for one. Two commas in a row give an empty field; a comma at the end adds
-// none; an empty line, or one of blanks only, has no fields.
+// Fields are separated by commas or by characters with codes 1 to 32 (blank,
+// tab, other control characters), so a blank inside an unquoted field splits
+// it. A field that begins with a double quote runs to the next double quote
+// that is not doubled; a doubled double quote inside stands for one, and text
+// right after the closing quote begins a new field. Two commas in a row give
+// an empty field («a,,b» has three fields); a comma at the end adds none; an
+// empty line, or one of blanks only, has no fields.
+//
+// Decided here:
+//  - A quoted field whose closing quote is missing takes the whole rest of
+//    the line (doubled quotes in it still stand for one), so no character the
+//    author wrote is lost.
+//  - A NUL unit ends the line, as it ends the text of a file.
 #pragma once
 
 #include <string>

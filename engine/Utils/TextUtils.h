@@ -9,7 +9,8 @@
 //
 // Texts are UTF-16. Because every code page 932 character is one UTF-16 unit,
 // "character by character" scans never mistake the second byte of a
-// double-byte character for a delimiter.
+// double-byte character for a delimiter. Every result is a fresh value; no
+// operation keeps its arguments, and none has state of its own.
 #pragma once
 
 #include <string>
@@ -42,12 +43,13 @@ std::u16string GetField(std::u16string_view text, char16_t delimiter, int index)
 // one ASCII digit and "\#" for a number sign.
 std::u16string ExpandDigitWildcard(std::u16string_view pattern);
 
-// The first line of the file, which is then deleted; the empty text when the
-// file does not exist. Throws kiv::EFileError when an existing file cannot be
-// read (the file then stays).
+// The first line of the file (code page 932, up to the first CR or LF), which
+// is then deleted whatever the line holds; the empty text when the file does
+// not exist or is empty. Throws kiv::EFileError when an existing file cannot
+// be read (the file then stays). Whether the deletion worked is not looked at.
 std::u16string ReadFirstLineAndDelete(const std::u16string& path);
 
-// ASCII letters to lower case; everything else unchanged.
+// A-Z to a-z; everything else (full-width letters included) unchanged.
 std::u16string LowerCaseAscii(std::u16string_view text);
 
 }  // namespace kiv
