@@ -5,6 +5,18 @@
 // releases everything it built and throws (ETessalInvalidCharacter with one of
 // its four messages, or the error of a part it called). Characters are
 // created only by LoadCharacter and destroyed only by the registry.
+//
+// Choices of this engine:
+//  - The variables file holds one value per line, so a text variable is
+//    written with every character below 32 (line breaks, tabs, ...) as a
+//    blank: no value can ever shift the lines after it, and the cipher never
+//    meets a byte it cannot take back.
+//  - When the variables file cannot be written at destruction, the error is
+//    swallowed: the character is released all the same, and the previous
+//    file stays as it was (files are replaced only once the new content is
+//    complete).
+//  - "version" is read as an integer number text: "210" and "0210" pass,
+//    "209", "2.10" and the empty text do not.
 #pragma once
 
 #include <bitset>

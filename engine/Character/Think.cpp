@@ -1,0 +1,70 @@
+// The Think pipeline: one utterance of the user offered to the selected data
+// sets in a fixed order until one answers.
+#include "Character/Character.h"
+#include "Utils/Random.h"
+#include "Utils/TextUtils.h"
+
+namespace kiv {
+
+namespace {
+
+constexpr std::u16string_view kNothingSaid = u"{NothingSaid}";
+constexpr std::u16string_view kRepeated = u"{Repeated}";
+
+// Which C set gets this turn when both are selected: drawn by their remaining
+// entries, so a used-up once-only set is never asked. Nil when neither has an
+// entry left.
+TTessalData* DrawCSet(TTessalData& C1, TTessalData& C2) {
+  double a = C1.FAvailable;
+  double b = C2.FAvailable;
+  if (a + b == 0) return nullptr;
+  return RandomReal() < a / (a + b) ? &C1 : &C2;
+}
+
+}  // namespace
+
+std::u16string TCharacter::ThinkCore(const std::u16string& Input, DataSetSelection Selection) {
+  FPrevAnswer = FDataA1->FLastAnswer;
+  Randomize();
+  std::u16string answer;
+  ++FTurn;
+  FPrevInput = std::move(FLastInput);
+  FLastInput = Input;
+
+  std::u16string marked;
+  if (Input.empty()) {
+    marked = kNothingSaid;
+  } else if (Input == FPrevInput) {
+    marked = Input + std::u16string(kRepeated);
+  } else {
+    marked = Input;
+  }
+  const std::u16string normalized = NormalizeText(marked);
+
+  FOperateMessage.clear();
+  if (Selection[dsData01] || Selection[dsData02]) FOperateMessage = normalized;
+
+  TTessalData* const ordered[] = {FData01.get(), FData02.get(), FDataA1.get(),
+                                  FDataA2.get(), FDataB1.get(), FDataB2.get()};
+  for (int i = dsData01; i <= dsDataB2 && answer.empty(); ++i) {
+    if (Selection[i]) answer = ordered[i]->Answer(normalized);
+  }
+
+  if (answer.empty()) {
+    TTessalData* c = nullptr;
+    if (Selection[dsDataC1] && Selection[dsDataC2]) {
+      c = DrawCSet(*FDataC1, *FDataC2);
+    } else if (Selection[dsDataC1]) {
+      c = FDataC1.get();
+    } else if (Selection[dsDataC2]) {
+      c = FDataC2.get();
+    }
+    if (c != nullptr) answer = c->Answer(normalized);
+  }
+
+  FDataA1->SetLastAnswer(answer);
+  FDataA2->SetLastAnswer(answer);
+  return answer;
+}
+
+}  // namespace kiv

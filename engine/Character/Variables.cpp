@@ -1,0 +1,78 @@
+// The persistent variables file: slots 50 to 99 of the three variable arrays,
+// one value per line, enciphered with the character's name.
+#include "Character/Character.h"
+#include "Utils/Crypt.h"
+#include "Utils/NumberText.h"
+#include "Utils/TextUtils.h"
+#include "platform/CodePage.h"
+#include "platform/Path.h"
+#include "platform/TextFile.h"
+
+namespace kiv {
+
+namespace {
+
+constexpr int kFirstPersistent = 50;
+constexpr int kPersistentCount = TCharacterState::VariableCount - kFirstPersistent;
+constexpr std::size_t kLineCount = 3 * kPersistentCount;
+
+// One line per value: a control character becomes a blank, so no value can
+// break its line or shift the lines after it.
+std::string LineOf(std::u16string Text) {
+  for (char16_t& c : Text) {
+    if (c < u' ') c = u' ';
+  }
+  return platform::UnicodeToAnsi(Text);
+}
+
+}  // namespace
+
+std::u16string TCharacter::VariablesFileName() const {
+  return FCharacterFile->ExpandPath(
+      platform::ChangeFileExt(platform::ExtractFileName(FFileName), u".tvs"));
+}
+
+void TCharacter::SaveVariables() {
+  if (FFileName.empty()) return;
+  platform::TStringList lines;
+  lines.reserve(kLineCount + 1);
+  for (int i = kFirstPersistent; i < VariableCount; ++i) lines.push_back(LineOf(TextVar[i]));
+  for (int i = kFirstPersistent; i < VariableCount; ++i) {
+    lines.push_back(platform::UnicodeToAnsi(RealToText(NumVar[i])));
+  }
+  for (int i = kFirstPersistent; i < VariableCount; ++i) {
+    lines.push_back(platform::UnicodeToAnsi(BooleanToText(FlagVar[i])));
+  }
+  TCrypt crypt(cmEncrypt);
+  crypt.SetKey(platform::UnicodeToAnsi(FName));
+  crypt.CryptList(lines);
+  platform::WriteLines(VariablesFileName(), lines);
+}
+
+void TCharacter::LoadVariables() {
+  const std::u16string path = VariablesFileName();
+  if (!platform::FileExists(path)) SaveVariables();
+  platform::TStringList lines = platform::ReadLines(path);
+  if (TCrypt::IsEncryptedList(lines)) {
+    TCrypt crypt(cmDecrypt);
+    crypt.SetKey(TCrypt::ReadFileKey(lines));
+    crypt.CryptList(lines);
+  }
+
+  TextVar.fill(std::u16string());
+  NumVar.fill(0);
+  FlagVar.fill(false);
+  if (lines.size() < kLineCount) return;
+
+  for (int i = 0; i < kPersistentCount; ++i) {
+    TextVar[kFirstPersistent + i] = platform::AnsiToUnicode(lines[i]);
+    long double number = 0;
+    if (TryTextToReal(platform::AnsiToUnicode(lines[kPersistentCount + i]), number)) {
+      NumVar[kFirstPersistent + i] = static_cast<double>(number);
+    }
+    FlagVar[kFirstPersistent + i] =
+        TextToBoolean(platform::AnsiToUnicode(lines[2 * kPersistentCount + i]));
+  }
+}
+
+}  // namespace kiv
