@@ -4,15 +4,33 @@
 // right, splicing each value back into the text where it is read again. Never
 // reports an error: a failing tag has the empty value. An empty value leaves
 // the tag in the output as a remnant at nesting depth 1 or 2 and removes it at
-// depth 3 or more. The scan is iterative; nesting never recurses on the
-// machine stack.
+// depth 3 or more. A closing brace with no open brace makes the whole result
+// empty; braces left open at the end cut the result at the outermost of them.
+// "Now" is read once per expansion, so every date tag shows the same instant.
+// The scan is iterative; nesting never recurses on the machine stack.
+//
+// Bound on repeated expansion. A value that reproduces its own tag (a text
+// variable holding «{MEMO01}» read by «{MEMO01}», a SCRIPTIZE: loop) would be
+// read again without end, so one expansion does at most
+// MaxTagEvaluations tag evaluations and inserts values of at most
+// MaxInsertedUnits UTF-16 units in total (every character of the work text is
+// read once plus once per insertion, so this bounds the work as well as the
+// size of the work text, whatever the length of the input). When a further
+// evaluation or insertion would pass a bound, the scan stops and the
+// expansion ends as at the end of the text: with braces open, the result is
+// the expanded text before the outermost open brace; otherwise the text
+// expanded so far. Effects of the tags evaluated until then stay.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace kiv {
 
 class TCharacterState;
+
+inline constexpr int MaxTagEvaluations = 250'000;
+inline constexpr size_t MaxInsertedUnits = 10'000'000;
 
 std::u16string ExpandScript(TCharacterState& Character, const std::u16string& Text);
 

@@ -1,0 +1,120 @@
+// The scan of one expansion.
+//
+// The work text is kept as two parts: what has been read lives on in the
+// current text and the saved texts, and what is still to be read is held
+// reversed in FUnread, so that reading the next character is a pop from the
+// back and splicing a value in front of the unread rest is an append. No
+// splice ever moves the rest of a long text, and saved texts are moved, not
+// copied, so an expansion costs time linear in the characters it reads.
+// Positions are those of the work text as if it were one string: the brace
+// positions say where scanning goes on after a value has replaced its tag.
+#include "Character/Script/ExpandScript.h"
+
+#include <optional>
+
+#include "Character/Script/KeywordTable.h"
+#include "Character/Script/Tag.h"
+#include "Utils/TextUtils.h"
+#include "containers.h"
+#include "platform/Clock.h"
+
+namespace kiv {
+namespace {
+
+class TExpansion {
+ public:
+  TExpansion(TCharacterState& character, const std::u16string& text)
+      : FCharacter(character), FNow(platform::NowLocal()), FUnread(text.rbegin(), text.rend()) {}
+
+  std::u16string Run() {
+    while (!FUnread.empty()) {
+      const char16_t c = FUnread.back();
+      FUnread.pop_back();
+      if (c == u'{') {
+        OpenTag();
+      } else if (c == u'}') {
+        std::optional<std::u16string> early = CloseTag();
+        if (early) return std::move(*early);
+      } else {
+        FCurrent.push_back(c);
+        ++FPosition;
+      }
+    }
+    return Finish();
+  }
+
+ private:
+  void OpenTag() {
+    FBraces.Push(FPosition);
+    FSaved.Push(std::move(FCurrent));
+    FCurrent.clear();
+    ++FPosition;
+  }
+
+  // Returns the result of the whole expansion when it ends here: the empty
+  // text for a closing brace with no open brace, or the text expanded so far
+  // when a bound is reached.
+  std::optional<std::u16string> CloseTag() {
+    if (FEvaluations >= MaxTagEvaluations) return Finish();
+    ++FEvaluations;
+    const std::u16string r = std::move(FCurrent);
+    const int depth = FBraces.Count();
+    std::u16string value = EvaluateTag(r);
+    if (depth == 0) return std::u16string();
+    if (!value.empty() || depth >= 3) {
+      if (value.size() > MaxInsertedUnits - FInserted) return Finish();
+      FInserted += value.size();
+      FPosition = FBraces.Pop();
+      FCurrent = FSaved.Pop();
+      FUnread.append(value.rbegin(), value.rend());
+    } else {
+      FPosition = FBraces.Pop() + static_cast<int32_t>(r.size()) + 2;
+      FCurrent = FSaved.Pop();
+      FCurrent += u'{';
+      FCurrent += r;
+      FCurrent += u'}';
+    }
+    return std::nullopt;
+  }
+
+  // Any failure while the keyword is worked out gives the empty value; the
+  // effects it had already made stay.
+  std::u16string EvaluateTag(const std::u16string& r) {
+    try {
+      const std::u16string n = NormalizeText(r);
+      if (n.empty()) return {};
+      const size_t bar = n.find(u'|');
+      const int p = bar == std::u16string::npos ? 0 : static_cast<int>(bar) + 1;
+      const TTag tag{FCharacter, r, n, static_cast<int>(n.size()), p, FNow};
+      const TTagHandler handler = SelectKeyword(tag);
+      return handler ? handler(tag) : std::u16string();
+    } catch (...) {
+      return {};
+    }
+  }
+
+  // With braces still open, the saved text of the outermost one is the text
+  // before it; everything from that brace on is dropped.
+  std::u16string Finish() {
+    while (FSaved.Count() > 0) FCurrent = FSaved.Pop();
+    return std::move(FCurrent);
+  }
+
+  TCharacterState& FCharacter;
+  const double FNow;
+  std::u16string FUnread;  // the unread rest of the work text, reversed
+  int32_t FPosition = 1;   // 1-based position of the next character to read
+  std::u16string FCurrent;
+  TIntStack FBraces;
+  TStrStack FSaved;
+  int FEvaluations = 0;
+  size_t FInserted = 0;
+};
+
+}  // namespace
+
+std::u16string ExpandScript(TCharacterState& Character, const std::u16string& Text) {
+  return TExpansion(Character, Text).Run();
+}
+
+}  // namespace kiv
