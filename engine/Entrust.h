@@ -1,15 +1,55 @@
-// The watcher of an entrusted external program: a thread at the lowest
-// priority that waits for the program to end, in periods of 100 ms, and then
-// reports to its character. Disposing of a watcher stops the watching, never
-// the program.
+// The watcher of an entrusted external program.
+//
+// A TEntrust owns the handle of one started program and a thread, at the
+// lowest priority the platform allows, that waits for the program in periods
+// of 100 ms. The watching ends when the program ends, when the wait fails, or
+// at the first check after a stop request; the thread then closes the handle
+// and calls its on-done callback once, and ends.
+//
+// Disposing of a watcher (its destructor) requests a stop and waits for the
+// thread, so it returns within about one wait period. The program itself is
+// never stopped; one still running is reaped when it ends (platform/Process.h).
+//
+// The callback runs on the watcher's thread. Its owner, the character, makes
+// the report an atomic flag (FEntrustDone), which the engine's thread reads and
+// clears without a lock; the watcher never touches anything else of it.
 #pragma once
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "platform/Process.h"
 
 namespace kiv {
 
 class TEntrust {
  public:
-  TEntrust() = default;
-  ~TEntrust() = default;
+  using TOnDone = std::function<void()>;
+
+  static constexpr int WaitPeriodMs = 100;
+
+  // A watcher of `process` that keeps the callback and the handle. A
+  // suspended watcher runs only once Start is called.
+  TEntrust(bool createSuspended, TOnDone onDone, platform::TProcess process);
+  ~TEntrust();
+  TEntrust(const TEntrust&) = delete;
+  TEntrust& operator=(const TEntrust&) = delete;
+
+  // Starts the thread of a suspended watcher; does nothing afterwards.
+  void Start();
+  // Asks the thread to stop watching; it notices within one wait period.
+  void Terminate();
+  // Waits until the thread has ended (returns at once when never started).
+  void WaitFor();
+
+ private:
+  void Execute();
+
+  TOnDone FOnDone;
+  platform::TProcess FProcess;  // touched only by the thread once it runs
+  std::atomic<bool> FTerminated{false};
+  std::thread FThread;
 };
 
 }  // namespace kiv

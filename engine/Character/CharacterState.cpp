@@ -1,18 +1,32 @@
 #include "Character/CharacterState.h"
 
+#include <utility>
+
 #include "Entrust.h"
+#include "platform/Process.h"
 
 namespace kiv {
 
 TCharacterState::TCharacterState() = default;
 
+// The watcher reports into FEntrustDone, so it goes before the fields do.
 TCharacterState::~TCharacterState() { DisposeEntrust(); }
 
 void TCharacterState::NotifyEntrustDone() { FEntrustDone = true; }
 
 void TCharacterState::DisposeEntrust() { FEntrust.reset(); }
 
-// Starting programs arrives with the watcher; until then nothing starts.
-bool TCharacterState::StartEntrust(const std::u16string&) { return false; }
+bool TCharacterState::StartEntrust(const std::u16string& CommandLine) {
+  platform::TProcess process = platform::StartProgram(CommandLine);
+  if (!process.Valid()) return false;
+  // A watcher still here (a caller other than ENTRUST) would report the old
+  // program after the flag is cleared below, so it goes first.
+  DisposeEntrust();
+  FEntrustDone = false;
+  FEntrust = std::make_unique<TEntrust>(
+      true, [this] { NotifyEntrustDone(); }, std::move(process));
+  FEntrust->Start();
+  return true;
+}
 
 }  // namespace kiv

@@ -1,0 +1,259 @@
+#include "platform/Process.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+#include "platform/Path.h"
+
+extern char** environ;
+
+namespace kiv::platform {
+namespace {
+
+constexpr int ShellOpenTimeoutMs = 10'000;
+// How often a wait looks at the process; short against the 100 ms periods of
+// the watcher, long enough to cost nothing.
+constexpr auto PollInterval = std::chrono::milliseconds(5);
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+// The program item: up to the first blank or tab outside quotes; quotes only
+// group, backslashes are part of the path.
+std::u16string TakeProgram(std::u16string_view line, size_t& i) {
+  std::u16string item;
+  bool quoted = false;
+  for (; i < line.size() && (quoted || !IsBlank(line[i])); ++i) {
+    if (line[i] == u'"') {
+      quoted = !quoted;
+    } else {
+      item += line[i];
+    }
+  }
+  return item;
+}
+
+// One argument item starting at a non-blank character.
+std::u16string TakeArgument(std::u16string_view line, size_t& i) {
+  std::u16string item;
+  bool quoted = false;
+  while (i < line.size() && (quoted || !IsBlank(line[i]))) {
+    size_t slashes = 0;
+    for (; i < line.size() && line[i] == u'\\'; ++i) ++slashes;
+    if (i < line.size() && line[i] == u'"') {
+      item.append(slashes / 2, u'\\');
+      if (slashes % 2 == 1) {
+        item += u'"';
+      } else if (quoted && i + 1 < line.size() && line[i + 1] == u'"') {
+        item += u'"';
+        ++i;
+      } else {
+        quoted = !quoted;
+      }
+      ++i;
+    } else {
+      item.append(slashes, u'\\');
+      if (i < line.size() && (quoted || !IsBlank(line[i]))) item += line[i++];
+    }
+  }
+  return item;
+}
+
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
+std::string ToUtf8(std::u16string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// What every started program gets: /dev/null for its standard streams, no
+// other inherited descriptors, a clean signal mask, SIGPIPE at its default
+// (a host that ignores SIGPIPE would otherwise pass that on).
+class TSpawnSetup {
+ public:
+  explicit TSpawnSetup(const std::string& folder) {
+    posix_spawn_file_actions_init(&FActions);
+    posix_spawn_file_actions_addopen(&FActions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&FActions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&FActions, 2, "/dev/null", O_WRONLY, 0);
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
+    posix_spawn_file_actions_addclosefrom_np(&FActions, 3);
+#endif
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&FActions, folder.c_str());
+
+    posix_spawnattr_init(&FAttributes);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&FAttributes, &signals);
+    sigaddset(&signals, SIGPIPE);
+    posix_spawnattr_setsigdefault(&FAttributes, &signals);
+    posix_spawnattr_setflags(&FAttributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  ~TSpawnSetup() {
+    posix_spawnattr_destroy(&FAttributes);
+    posix_spawn_file_actions_destroy(&FActions);
+  }
+  TSpawnSetup(const TSpawnSetup&) = delete;
+  TSpawnSetup& operator=(const TSpawnSetup&) = delete;
+
+  const posix_spawn_file_actions_t* Actions() const { return &FActions; }
+  const posix_spawnattr_t* Attributes() const { return &FAttributes; }
+
+ private:
+  posix_spawn_file_actions_t FActions;
+  posix_spawnattr_t FAttributes;
+};
+
+// Starts args[0] with the arguments; with searchPath a bare name is looked up
+// in PATH. posix_spawn reports a failed exec through its result, so a program
+// that cannot run never gives a handle.
+TProcess Spawn(const std::vector<std::string>& args, bool searchPath, const std::string& folder) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  TSpawnSetup setup(folder);
+  pid_t pid = -1;
+  int rc = (searchPath ? posix_spawnp : posix_spawn)(&pid, argv[0], setup.Actions(),
+                                                     setup.Attributes(), argv.data(), environ);
+  return rc == 0 ? TProcess(pid) : TProcess();
+}
+
+// A reaper runs this module's code for as long as its program runs, possibly
+// after the host has unloaded the library; marking the loaded module as never
+// to be unloaded keeps that code mapped. In a program that links the engine
+// statically this finds the program itself and changes nothing.
+void PinModule() {
+  static const bool pinned = [] {
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(&PinModule), &info) != 0 && info.dli_fname != nullptr) {
+      dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    return true;
+  }();
+  (void)pinned;
+}
+
+void ReapInBackground(pid_t pid) {
+  PinModule();
+  try {
+    std::thread([pid] {
+      int status;
+      while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: the program is left to be reaped by nobody, which
+    // costs one zombie entry and nothing else.
+  }
+}
+
+}  // namespace
+
+std::vector<std::u16string> SplitCommandLine(std::u16string_view commandLine) {
+  std::vector<std::u16string> items;
+  if (commandLine.empty()) return items;
+  size_t i = 0;
+  items.push_back(TakeProgram(commandLine, i));
+  for (;;) {
+    while (i < commandLine.size() && IsBlank(commandLine[i])) ++i;
+    if (i == commandLine.size()) break;
+    items.push_back(TakeArgument(commandLine, i));
+  }
+  return items;
+}
+
+TProcess::TProcess(TProcess&& other) noexcept
+    : FPid(other.FPid), FReaped(other.FReaped), FExitCode(other.FExitCode) {
+  other.FPid = -1;
+}
+
+TProcess& TProcess::operator=(TProcess&& other) noexcept {
+  if (this != &other) {
+    Close();
+    FPid = other.FPid;
+    FReaped = other.FReaped;
+    FExitCode = other.FExitCode;
+    other.FPid = -1;
+  }
+  return *this;
+}
+
+TWaitResult TProcess::WaitFor(int timeoutMs) {
+  if (!Valid()) return TWaitResult::Failed;
+  if (FReaped) return TWaitResult::Ended;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int status = 0;
+    pid_t rc = waitpid(FPid, &status, WNOHANG);
+    if (rc == FPid) {
+      FReaped = true;
+      FExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      return TWaitResult::Ended;
+    }
+    if (rc == -1 && errno != EINTR) {
+      FReaped = true;  // not our child (any more): nothing to reap later
+      return TWaitResult::Failed;
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return TWaitResult::TimedOut;
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(PollInterval, deadline - now));
+  }
+}
+
+void TProcess::Close() {
+  if (Valid() && !FReaped) ReapInBackground(FPid);
+  FPid = -1;
+}
+
+TProcess StartProgram(std::u16string_view commandLine) {
+  std::vector<std::u16string> items = SplitCommandLine(commandLine);
+  if (items.empty() || items[0].empty()) return {};
+  std::vector<std::string> args{ToNativePath(items[0])};
+  for (size_t i = 1; i < items.size(); ++i) args.push_back(ToUtf8(items[i]));
+  if (access(args[0].c_str(), X_OK) != 0) return {};
+  return Spawn(args, false, "");
+}
+
+bool ShellOpen(std::u16string_view target, std::u16string_view folder) {
+  std::string document = ToNativePath(target);
+  // The opener would take a leading "-" for one of its options.
+  if (document.starts_with('-')) document.insert(0, "./");
+  TProcess opener = Spawn({"xdg-open", document}, true, ToNativePath(folder));
+  return opener.Valid() && opener.WaitFor(ShellOpenTimeoutMs) == TWaitResult::Ended &&
+         opener.ExitCode() == 0;
+}
+
+}  // namespace kiv::platform
