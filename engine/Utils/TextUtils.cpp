@@ -139,16 +139,17 @@ std::u16string TakeField(std::u16string& text, char16_t delimiter) {
   return field;
 }
 
+// The same field TakeField would cut on its index+1-th application, found
+// without copying the text, so that a huge index costs one scan.
 std::u16string GetField(std::u16string_view text, char16_t delimiter, int index) {
   if (index < 0) return {};
-  std::u16string rest(text);
-  std::u16string field;
-  for (int i = 0; i <= index; ++i) {
-    field = TakeField(rest, delimiter);
-    // Past the last field every further cut is empty; no need to go on.
-    if (rest.empty() && i < index) return {};
+  std::size_t start = 0;
+  for (int i = 0; i < index; ++i) {
+    const std::size_t at = text.find(delimiter, start);
+    if (at == std::u16string_view::npos) return {};
+    start = at + 1;
   }
-  return field;
+  return std::u16string(text.substr(start, text.find(delimiter, start) - start));
 }
 
 std::u16string ExpandDigitWildcard(std::u16string_view pattern) {
