@@ -4,7 +4,12 @@
 // Keys are compared without regard to ASCII case; nothing is trimmed; the
 // first occurrence of a key wins; with an odd number of lines the last is
 // ignored. The data folder is the file's folder, followed by the value of
-// "folder", followed by a separator unless it already ends in one.
+// "folder", followed by a separator unless it already ends in one. Both "\"
+// and "/" count as separators (a file authored on Windows reads unchanged);
+// the separator added is platform::PathDelim. A file name without a folder
+// and an empty "folder" give the empty data folder (the current folder).
+// Only ASCII letters change case; a double-byte character never matches a
+// differently written key.
 #pragma once
 
 #include <string>

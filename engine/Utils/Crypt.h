@@ -9,6 +9,8 @@
 // line break. A byte below 32 cannot be enciphered reversibly: in cmEncrypt
 // mode such a byte is written as a blank (32) first, so enciphering never
 // produces a line break or a NUL. Deciphering applies the arithmetic as is.
+// Without a key (or with the empty key) CryptText returns the text unchanged,
+// control bytes included, and the header line is the bare "encrypted".
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,6 @@
-#include "platform/CodePage.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/CodePage.h"
 #include "support/TestSupport.h"
 
 namespace kiv::platform {
@@ -23,14 +22,14 @@ TEST(CodePage, KnownCodes) {
 }
 
 TEST(CodePage, InvalidBytesBecomeReplacementCharacters) {
-  EXPECT_EQ(AnsiToUnicode("a\x82"), u"a\u30FB");       // lone lead byte at the end
-  EXPECT_EQ(AnsiToUnicode("\x82 b"), u"\u30FB b");     // lead byte before a non-trail byte
+  EXPECT_EQ(AnsiToUnicode("a\x82"), u"a\u30FB");    // lone lead byte at the end
+  EXPECT_EQ(AnsiToUnicode("\x82 b"), u"\u30FB b");  // lead byte before a non-trail byte
   EXPECT_EQ(AnsiToUnicode(std::string("\x00", 1)), std::u16string(1, u'\0'));
 }
 
 TEST(CodePage, UnmappableUnitsBecomeQuestionMarks) {
-  EXPECT_EQ(UnicodeToAnsi(u"a\u00E9b"), "a?b");             // é has no 932 code
-  EXPECT_EQ(UnicodeToAnsi(u"\U0001F600"), "?");             // a pair is one character
+  EXPECT_EQ(UnicodeToAnsi(u"a\u00E9b"), "a?b");                 // é has no 932 code
+  EXPECT_EQ(UnicodeToAnsi(u"\U0001F600"), "?");                 // a pair is one character
   EXPECT_EQ(UnicodeToAnsi(std::u16string(1, u'\xD800')), "?");  // lone surrogate
 }
 
