@@ -81,12 +81,19 @@ std::string JoinLines(const TStringList& lines) {
   return bytes;
 }
 
-// A name beside the target that no other writer (thread or process) picks.
+// The folder part of a native path, with its "/"; empty for a bare name.
+std::string FolderOf(const std::string& nativePath) {
+  size_t slash = nativePath.rfind('/');
+  return slash == std::string::npos ? std::string() : nativePath.substr(0, slash + 1);
+}
+
+// A name in the target's folder that no other writer (thread or process)
+// picks. It does not grow with the target's name, so a long name still fits.
 std::string TemporaryName(const std::string& target) {
   static std::atomic<unsigned> counter{0};
   static const unsigned salt = std::random_device{}();
-  return target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(salt) + "-" +
-         std::to_string(counter.fetch_add(1));
+  return FolderOf(target) + ".kiv-" + std::to_string(::getpid()) + "-" + std::to_string(salt) +
+         "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
 }
 
 // Creates the temporary file exclusively, retrying on the unlikely clash.
@@ -108,8 +115,8 @@ void KeepModeOf(const std::string& target, int fd) {
 
 // Makes the rename itself durable; a folder that cannot be synced is no error.
 void SyncFolderOf(const std::string& nativePath) {
-  size_t slash = nativePath.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : nativePath.substr(0, slash + 1);
+  std::string folder = FolderOf(nativePath);
+  if (folder.empty()) folder = ".";
   FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.Get() >= 0) ::fsync(fd.Get());
 }
@@ -140,12 +147,13 @@ TStringList ReadLines(const std::u16string& path) {
 
 void WriteLines(const std::u16string& path, const TStringList& lines) {
   const std::string target = ToNativePath(path);
+  const std::string bytes = JoinLines(lines);
   std::string tempPath;
   FileDescriptor fd(CreateTemporary(target, tempPath));
   if (fd.Get() < 0) Fail("cannot create a file beside", target, errno);
   KeepModeOf(target, fd.Get());
   int error = 0;
-  if (!WriteAll(fd.Get(), JoinLines(lines)) || ::fsync(fd.Get()) != 0) error = errno;
+  if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0) error = errno;
   if (!fd.Close() && error == 0) error = errno;
   if (error == 0 && ::rename(tempPath.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {

@@ -5,7 +5,8 @@
 // Writing: every line followed by CR LF. A write replaces the file only once
 // the new content is complete on disk (a temporary file in the same folder,
 // flushed, then renamed over the old one), so a failure mid-write never loses
-// the previous file.
+// the previous file. A replaced file keeps its permissions; the temporary
+// file is removed on every failure.
 #pragma once
 
 #include <string>

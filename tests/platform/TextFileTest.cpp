@@ -110,6 +110,13 @@ TEST_F(TextFileTest, FailedWriteKeepsOldFileAndLeavesNoTemporary) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"plain", "target"}));
 }
 
+TEST_F(TextFileTest, WritesAFileWithTheLongestName) {
+  const std::string name(255, 'n');
+  WriteLines(dir.File(name), {"x"});
+  EXPECT_EQ(dir.ReadBytes(name), "x\r\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{name});
+}
+
 TEST_F(TextFileTest, WriteIntoMissingFolderFails) {
   EXPECT_THROW(WriteLines(dir.File("no/such/f.txt"), {"x"}), EFileError);
   EXPECT_TRUE(Entries().empty());
