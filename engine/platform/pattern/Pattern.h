@@ -10,6 +10,7 @@
 // linear in the length of the text for any pattern.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,9 @@ class TProgram;
 // Parses and compiles a pattern. Throws EbmREToken for a malformed pattern.
 std::shared_ptr<const TProgram> Compile(std::u16string_view pattern);
 
+// Heap and object bytes held by a compiled program, for measurements.
+size_t ProgramBytes(const TProgram& program);
+
 // True when the pattern matches somewhere in the text.
 bool Search(const TProgram& program, std::u16string_view text);
 
@@ -39,8 +43,16 @@ bool Search(const TProgram& program, std::u16string_view text);
 // searched. Used to index many patterns.
 std::vector<std::u16string> RequiredLiterals(const TProgram& program);
 
+// The same set straight from a pattern text: parses it (throwing EbmREToken
+// for a malformed pattern) but builds no matcher, so indexing many patterns
+// stays cheap.
+std::vector<std::u16string> AnalyzePattern(std::u16string_view pattern);
+
 // The pattern object of a data entry or of the LIKE tag: remembers its
-// pattern text and compiles it when first searched.
+// pattern text and compiles it when first searched. A faulty pattern is
+// remembered as such (with its message) and not parsed again. The object is
+// the pattern text and one shared pointer, since data sets hold many; copies
+// share the compiled program.
 class TbmRExp {
  public:
   TbmRExp() = default;
@@ -55,8 +67,7 @@ class TbmRExp {
 
  private:
   std::u16string FPattern;
-  std::shared_ptr<const TProgram> FProgram;
-  bool FFaulty = false;
+  std::shared_ptr<const TProgram> FProgram;  // null until first searched
 };
 
 }  // namespace kiv::pattern

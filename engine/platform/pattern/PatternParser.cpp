@@ -1,0 +1,269 @@
+#include "platform/pattern/PatternParser.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/CodePage.h"
+#include "platform/pattern/Pattern.h"
+
+namespace kiv::pattern {
+namespace {
+
+[[noreturn]] void Fail(const char* what) { throw EbmREToken(std::string("pattern: ") + what); }
+
+int HexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+bool IsOctal(char16_t c) { return c >= u'0' && c <= u'7'; }
+
+// A character code names a code page 932 character: one byte up to 255, a
+// lead and a trail byte above. The converter answers U+30FB for bytes with no
+// character, so that answer is only believed for the code that really is it.
+char16_t CodeToChar(uint32_t code) {
+  constexpr uint32_t kMiddleDotCode = 0x8145;
+  if (code > 0xFFFF) Fail("character code out of range");
+  std::string bytes;
+  if (code > 0xFF) bytes.push_back(static_cast<char>(code >> 8));
+  bytes.push_back(static_cast<char>(code & 0xFF));
+  const std::u16string u = platform::AnsiToUnicode(bytes);
+  if (u.size() != 1 || (u[0] == u'\u30FB' && code != kMiddleDotCode)) {
+    Fail("character code with no character");
+  }
+  return u[0];
+}
+
+class TParser {
+ public:
+  explicit TParser(std::u16string_view text) : FText(text) {}
+
+  TParseTree Run() {
+    FTree.Nodes.reserve(FText.size() + 2);
+    FTree.Root = ParseAlt();
+    if (FPos < FText.size()) Fail("unbalanced ')'");
+    return std::move(FTree);
+  }
+
+ private:
+  bool AtEnd() const { return FPos >= FText.size(); }
+  char16_t Peek() const { return FText[FPos]; }
+
+  uint32_t Add(TNode node) {
+    FTree.Nodes.push_back(node);
+    return static_cast<uint32_t>(FTree.Nodes.size() - 1);
+  }
+
+  uint32_t Leaf(TNodeKind kind, char16_t ch = 0) {
+    TNode n;
+    n.Kind = kind;
+    n.Ch = ch;
+    return Add(n);
+  }
+
+  // Moves the items pushed since base from the scratch stack into one node.
+  uint32_t Collect(TNodeKind kind, size_t base) {
+    const size_t count = FStack.size() - base;
+    if (count == 0) return Leaf(TNodeKind::kEmpty);
+    if (count == 1) {
+      const uint32_t only = FStack.back();
+      FStack.pop_back();
+      return only;
+    }
+    TNode n;
+    n.Kind = kind;
+    n.First = static_cast<uint32_t>(FTree.Children.size());
+    n.Count = static_cast<uint32_t>(count);
+    FTree.Children.insert(FTree.Children.end(), FStack.begin() + base, FStack.end());
+    FStack.resize(base);
+    return Add(n);
+  }
+
+  uint32_t ParseAlt() {
+    const size_t base = FStack.size();
+    FStack.push_back(ParseSeq());
+    while (!AtEnd() && Peek() == u'|') {
+      ++FPos;
+      FStack.push_back(ParseSeq());
+    }
+    return Collect(TNodeKind::kAlt, base);
+  }
+
+  uint32_t ParseSeq() {
+    const size_t base = FStack.size();
+    while (!AtEnd() && Peek() != u'|' && Peek() != u')') {
+      const char16_t c = Peek();
+      if (c == u'*' || c == u'+' || c == u'?') {
+        if (FStack.size() == base) Fail("repetition with nothing before it");
+        FStack.back() = Repeat(FStack.back(), c);
+        ++FPos;
+        continue;
+      }
+      FStack.push_back(ParseAtom());
+    }
+    return Collect(TNodeKind::kConcat, base);
+  }
+
+  // Stacked repetitions fold into one: the same one twice is itself, two
+  // different ones are "*". So "a****" never deepens the tree.
+  uint32_t Repeat(uint32_t item, char16_t op) {
+    const TNodeKind kind = op == u'*'   ? TNodeKind::kStar
+                           : op == u'+' ? TNodeKind::kPlus
+                                        : TNodeKind::kQuest;
+    TNode& n = FTree.Nodes[item];
+    if (n.Kind == TNodeKind::kStar || n.Kind == TNodeKind::kPlus || n.Kind == TNodeKind::kQuest) {
+      if (n.Kind != kind) n.Kind = TNodeKind::kStar;
+      return item;
+    }
+    TNode r;
+    r.Kind = kind;
+    r.First = static_cast<uint32_t>(FTree.Children.size());
+    r.Count = 1;
+    FTree.Children.push_back(item);
+    return Add(r);
+  }
+
+  uint32_t ParseAtom() {
+    const char16_t c = FText[FPos++];
+    switch (c) {
+      case u'(':
+        return ParseGroup();
+      case u'[':
+        return ParseClass();
+      case u'.':
+        return Leaf(TNodeKind::kAny);
+      case u'^':
+        FTree.HasAnchors = true;
+        return Leaf(TNodeKind::kBol);
+      case u'$':
+        FTree.HasAnchors = true;
+        return Leaf(TNodeKind::kEol);
+      case u'\\':
+        return Leaf(TNodeKind::kLiteral, ParseEscape());
+      default:
+        return Leaf(TNodeKind::kLiteral, c);
+    }
+  }
+
+  uint32_t ParseGroup() {
+    if (++FDepth > kMaxNesting) Fail("groups nested too deeply");
+    const uint32_t inner = ParseAlt();
+    if (AtEnd()) Fail("unbalanced '('");
+    ++FPos;  // the ")"
+    --FDepth;
+    return inner;
+  }
+
+  // Called after the "\"; reads the escape and answers its character.
+  char16_t ParseEscape() {
+    if (AtEnd()) Fail("lone '\\' at the end");
+    const char16_t c = FText[FPos++];
+    switch (c) {
+      case u'a':
+        return 7;
+      case u'b':
+        return 8;
+      case u't':
+        return 9;
+      case u'n':
+        return 10;
+      case u'v':
+        return 11;
+      case u'f':
+        return 12;
+      case u'r':
+        return 13;
+      case u'x':
+        return ParseHex();
+      default:
+        break;
+    }
+    if (IsOctal(c)) return ParseOctal(c - u'0');
+    return c;
+  }
+
+  char16_t ParseHex() {
+    uint32_t code = 0;
+    int digits = 0;
+    while (digits < 4 && !AtEnd() && HexValue(Peek()) >= 0) {
+      code = code * 16 + static_cast<uint32_t>(HexValue(FText[FPos++]));
+      ++digits;
+    }
+    if (digits == 0) Fail("'\\x' without a hexadecimal digit");
+    return CodeToChar(code);
+  }
+
+  char16_t ParseOctal(uint32_t code) {
+    for (int digits = 1; digits < 6 && !AtEnd() && IsOctal(Peek()); ++digits) {
+      code = code * 8 + static_cast<uint32_t>(FText[FPos++] - u'0');
+    }
+    return CodeToChar(code);
+  }
+
+  char16_t ReadClassChar() {
+    const char16_t c = FText[FPos++];
+    return c == u'\\' ? ParseEscape() : c;
+  }
+
+  uint32_t ParseClass() {
+    TNode n;
+    n.Kind = TNodeKind::kClass;
+    if (!AtEnd() && Peek() == u'^') {
+      n.Negated = true;
+      ++FPos;
+    }
+    std::vector<TRange> ranges;
+    for (bool first = true;; first = false) {
+      if (AtEnd()) Fail("unclosed class");
+      if (Peek() == u']' && !first) {
+        ++FPos;
+        break;
+      }
+      const char16_t lo = ReadClassChar();
+      char16_t hi = lo;
+      // "-" makes a range only between two characters; before "]" it is literal.
+      if (FPos + 1 < FText.size() && Peek() == u'-' && FText[FPos + 1] != u']') {
+        ++FPos;
+        hi = ReadClassChar();
+        if (hi < lo) Fail("inverted range in class");
+      }
+      ranges.push_back({lo, hi});
+    }
+    Merge(ranges);
+    if (!n.Negated && ranges.size() == 1 && ranges[0].Lo == ranges[0].Hi) {
+      return Leaf(TNodeKind::kLiteral, ranges[0].Lo);
+    }
+    n.First = static_cast<uint32_t>(FTree.Ranges.size());
+    n.Count = static_cast<uint32_t>(ranges.size());
+    FTree.Ranges.insert(FTree.Ranges.end(), ranges.begin(), ranges.end());
+    return Add(n);
+  }
+
+  static void Merge(std::vector<TRange>& ranges) {
+    std::sort(ranges.begin(), ranges.end(),
+              [](const TRange& a, const TRange& b) { return a.Lo < b.Lo; });
+    size_t out = 0;
+    for (const TRange& r : ranges) {
+      if (out > 0 && r.Lo <= ranges[out - 1].Hi + 1) {
+        ranges[out - 1].Hi = std::max(ranges[out - 1].Hi, r.Hi);
+      } else {
+        ranges[out++] = r;
+      }
+    }
+    ranges.resize(out);
+  }
+
+  std::u16string_view FText;
+  size_t FPos = 0;
+  int FDepth = 0;
+  TParseTree FTree;
+  std::vector<uint32_t> FStack;
+};
+
+}  // namespace
+
+TParseTree ParsePattern(std::u16string_view pattern) { return TParser(pattern).Run(); }
+
+}  // namespace kiv::pattern

@@ -1,0 +1,234 @@
+// Matching of the pattern dialect: every construct, the anchors, the codes,
+// the error list, hostile patterns and the pattern object.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/pattern/Pattern.h"
+#include "platform/pattern/PatternParser.h"
+#include "support/TestSupport.h"
+
+namespace kiv::pattern {
+namespace {
+
+using test::U;
+using test::Utf8;
+
+struct TMatchCase {
+  std::string Pattern;
+  std::string Text;
+  bool Expected;
+};
+
+bool Matches(const std::u16string& pattern, const std::u16string& text) {
+  return Search(*Compile(pattern), text);
+}
+
+const std::vector<TMatchCase> kMatchCases = {
+    // Literals and the empty pattern.
+    {"", "", true},
+    {"", "abc", true},
+    {"abc", "xxabcxx", true},
+    {"abc", "abd", false},
+    {"abc", "", false},
+    {"おはよう", "みんな、おはよう！", true},
+    {"{REPEATED}", "HELLO{REPEATED}", true},
+    {"{NOTHINGSAID}", "{NOTHING}", false},
+    // Any character, line breaks included.
+    {"a.c", "abc", true},
+    {"a.c", "ac", false},
+    {"a.c", "a\nc", true},
+    {"...", "ab", false},
+    // Classes.
+    {"[abc]", "xbx", true},
+    {"[abc]", "xyz", false},
+    {"[a-c]x", "bx", true},
+    {"[0-9]時", "3時です", true},
+    {"[0-9]時", "何時", false},
+    {"[ぁ-ん]", "カタカナ", false},
+    {"[ぁ-ん]", "カタかな", true},
+    {"[^a-c]", "abc", false},
+    {"[^a-c]", "abd", true},
+    {"[^a]", "\n", true},
+    {"[]a]", "]", true},
+    {"[]a]", "b", false},
+    {"[^]a]", "]a", false},
+    {"[^]a]", "]x", true},
+    {"[a-]", "-", true},
+    {"[a-]", "b", false},
+    {"[-a]", "-", true},
+    {"[a-c-e]", "-", true},
+    {"[a-c-e]", "d", false},
+    {"[\\]]", "]", true},
+    {"[\\-a]", "-", true},
+    {"[\\\\]", "\\", true},
+    {"[\\t]", "\t", true},
+    {"[\\x41-\\x43]", "B", true},
+    // Alternatives and groups.
+    {"a|b", "b", true},
+    {"ab|cd", "xcd", true},
+    {"ab|cd", "ac", false},
+    {"a|", "zzz", true},
+    {"()", "x", true},
+    {"(|a)b", "b", true},
+    {"x(a|bc)y", "xbcy", true},
+    {"x(a|bc)y", "xby", false},
+    // Repetitions.
+    {"a*", "", true},
+    {"a+", "", false},
+    {"ba+c", "baaac", true},
+    {"ba+c", "bc", false},
+    {"x(ab)+y", "xababy", true},
+    {"x(ab)+y", "xy", false},
+    {"x(ab)*y", "xy", true},
+    {"x(ab)?y", "xaby", true},
+    {"x(ab)?y", "xababy", false},
+    {"xa**y", "xaay", true},
+    {"xa+?y", "xy", true},
+    {"xa?+y", "xaaay", true},
+    // Anchors.
+    {"^ab", "abc", true},
+    {"^ab", "cab", false},
+    {"ab$", "cab", true},
+    {"ab$", "abc", false},
+    {"^$", "", true},
+    {"^$", "a", false},
+    {"^b", "a\nb", true},
+    {"^b", "a\rb", true},
+    {"^b", "a\r\nb", true},
+    {"a$", "a\r\nb", true},
+    {"a$", "a\nb", true},
+    {"^$", "a\r\nb", false},
+    {"^$", "a\r\n\r\nb", true},
+    {"^\\nb", "a\r\nb", false},
+    {"a^b", "ab", false},
+    {"^*a", "ba", true},
+    // Escapes and character codes.
+    {"\\x41", "A", true},
+    {"\\x4a", "J", true},
+    {"\\x41G", "AG", true},
+    {"\\101", "A", true},
+    {"\\60", "0", true},
+    {"\\x82A0", "あ", true},
+    {"\\x82a0", "あ", true},
+    {"\\x8145", "・", true},
+    {"\\xB1", "ｱ", true},
+    {"\\a\\b\\t\\n\\v\\f\\r", "\a\b\t\n\v\f\r", true},
+    {"\\N", "N", true},
+    {"\\N", "\n", false},
+    {"\\.", ".", true},
+    {"\\.", "a", false},
+    {"\\\\", "\\", true},
+    {"\\*", "*", true},
+    {"\\(\\)", "()", true},
+    {"\\#1", "#1", true},
+};
+
+class MatchTest : public testing::TestWithParam<TMatchCase> {};
+
+TEST_P(MatchTest, FindsTheExpectedAnswer) {
+  const TMatchCase& c = GetParam();
+  EXPECT_EQ(Matches(U(c.Pattern), U(c.Text)), c.Expected)
+      << "pattern «" << c.Pattern << "» text «" << c.Text << "»";
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialect, MatchTest, testing::ValuesIn(kMatchCases));
+
+// Each entry of the documented error list.
+const std::vector<std::string> kFaultyPatterns = {
+    "(",     "(a",    "a(b|c", ")",    "a)",    "(a))",    "[",       "[a",       "[]",
+    "[^]",   "[a-",   "*",     "+a",   "?",     "(*a)",    "a|*",     "a\\",      "[a\\",
+    "[z-a]", "[9-0]", "\\x",   "\\xG", "\\x81", "\\x8540", "\\xFFFF", "\\777777", "\\x414",
+};
+
+TEST(PatternErrors, EveryFaultyPatternThrows) {
+  for (const std::string& p : kFaultyPatterns) {
+    SCOPED_TRACE(p);
+    EXPECT_THROW(Compile(U(p)), EbmREToken);
+    EXPECT_THROW(AnalyzePattern(U(p)), EbmREToken);
+  }
+}
+
+TEST(PatternErrors, NestingIsBounded) {
+  const std::u16string deep =
+      std::u16string(kMaxNesting, u'(') + u"a" + std::u16string(kMaxNesting, u')');
+  EXPECT_TRUE(Matches(deep, u"xa"));
+  const std::u16string tooDeep = u"(" + deep + u")";
+  EXPECT_THROW(Compile(tooDeep), EbmREToken);
+}
+
+// Linear time: these only have to finish; a backtracking matcher would not.
+TEST(HostilePatterns, FinishOnLongTexts) {
+  const std::u16string as(100000, u'a');
+  const std::u16string longPattern = [] {
+    std::u16string p;
+    for (int i = 0; i < 100; ++i) p += u"a?";
+    return p + std::u16string(100, u'a');
+  }();
+  // A "b" in front passes the literal prefilter, so the automaton must run.
+  const std::u16string bas = u"b" + as;
+  struct TCase {
+    std::u16string Pattern;
+    std::u16string Text;
+    bool Expected;
+  };
+  const std::vector<TCase> cases = {
+      {u"(a*)*b$", bas, false},
+      {u"(a|a)*b$", bas, false},
+      {u"(a+a+)+b$", bas, false},
+      {u"(a*)*", as, true},
+      {u"^(a|aa)*$", as, true},
+      {u"(.*)*a" + std::u16string(30, u'.') + u"b", bas, false},
+      {u"a(.*)*" + std::u16string(70, u'.') + u"b$", bas, false},
+      {longPattern, as, true},
+      {longPattern + u"b", bas, false},
+      {u"(b|a)(a*)*c", bas, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Utf8(c.Pattern).substr(0, 40));
+    EXPECT_EQ(Matches(c.Pattern, c.Text), c.Expected);
+  }
+}
+
+TEST(HostilePatterns, LongPatternsKeepAnchorsAndClasses) {
+  std::u16string p = u"^";
+  for (int i = 0; i < 70; ++i) p += u"[ab]";
+  p += u"$";
+  EXPECT_TRUE(Matches(p, std::u16string(70, u'a')));
+  EXPECT_FALSE(Matches(p, std::u16string(71, u'a')));
+  EXPECT_TRUE(Matches(p, u"x\n" + std::u16string(70, u'b') + u"\r\ny"));
+}
+
+TEST(TbmRExpTest, CompilesOnFirstSearchAndAnswers) {
+  TbmRExp r(U("天気"));
+  EXPECT_EQ(r.GetPattern(), U("天気"));
+  EXPECT_TRUE(r.Search(U("天気はどう？")));
+  EXPECT_FALSE(r.Search(U("雨")));
+  r.SetPattern(u"x|y");
+  EXPECT_EQ(r.GetPattern(), u"x|y");
+  EXPECT_TRUE(r.Search(u"ay"));
+}
+
+TEST(TbmRExpTest, DefaultObjectHasTheEmptyPattern) {
+  TbmRExp r;
+  EXPECT_EQ(r.GetPattern(), u"");
+  EXPECT_TRUE(r.Search(u""));
+}
+
+TEST(TbmRExpTest, FaultyPatternThrowsOnEverySearchUntilReplaced) {
+  TbmRExp r(u"(a");
+  EXPECT_THROW(r.Search(u""), EbmREToken);
+  EXPECT_THROW(r.Search(u"a"), EbmREToken);
+  TbmRExp copy = r;
+  EXPECT_THROW(copy.Search(u"a"), EbmREToken);
+  r.SetPattern(u"a");
+  EXPECT_TRUE(r.Search(u"a"));
+}
+
+TEST(TbmRExpTest, StaysSmall) {
+  EXPECT_LE(sizeof(TbmRExp), sizeof(std::u16string) + 2 * sizeof(void*));
+}
+
+}  // namespace
+}  // namespace kiv::pattern
