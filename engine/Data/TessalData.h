@@ -10,6 +10,11 @@
 // enciphered (first line "encrypted..."), split into fields as comma text
 // (kind C: the whole line), short lines skipped, "{ENDOFDATA}" ending the
 // file and "{PRIOR}" making a marker, both after normalisation.
+//
+// Each kind keeps its entries in a public FData array for reading; callers
+// never change it (the pattern kinds index it, kind C counts its groups).
+// Clear empties the entries of every kind, kind C included, so that
+// FAvailable always counts what the set can still answer.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +49,14 @@ class TTessalData {
   int32_t FAvailable = 0;
   TExpandTagsEvent FExpandTags;
   bool FOnce;
+
+ protected:
+  // Block size of the answer lists: candidates are few, and a list sized to
+  // the whole set would cost more than the search at large sizes.
+  static constexpr int32_t kAnswerGrowBy = 16;
+
+  // The chosen entry is used up in a once-only set.
+  void UseUp(bool& Used);
 };
 
 }  // namespace kiv

@@ -1,4 +1,10 @@
-// Control data: an entry is a candidate when its condition, expanded through FExpandTags and normalised, is "TRUE". Lines: condition, answer.
+// Control data: an entry is a candidate when its condition, expanded through
+// FExpandTags and normalised, is "TRUE". Lines: condition, answer.
+//
+// Conditions run in entry order and only as far as the walk goes: every
+// condition of the groups up to and including the first group with a
+// candidate, once per Answer; used entries and later groups are not asked.
+// An exception from FExpandTags ends Answer with no entry used.
 #pragma once
 
 #include <string>
@@ -7,6 +13,13 @@
 #include "Data/TessalData.h"
 
 namespace kiv {
+
+struct TDatum0 {
+  std::u16string Condition;  // prepared first field; "{PRIOR}" for a marker
+  std::u16string Answer;     // second field as written
+  bool Used = false;
+};
+using TDatum0Array = std::vector<TDatum0>;
 
 class TTessalData0 : public TTessalData {
  public:
@@ -17,6 +30,11 @@ class TTessalData0 : public TTessalData {
   void LoadFromFile(const std::u16string& FileName) override;
   void Clear() override;
   std::u16string Answer(const std::u16string& Input) override;
+
+  TDatum0Array FData;
+
+ private:
+  bool ConditionHolds(const TDatum0& Datum) const;
 };
 
 }  // namespace kiv

@@ -1,12 +1,35 @@
-// Data set B: an entry is a candidate when its pattern matches the utterance. Lines: pattern, answer.
+// Data set B: an entry is a candidate when its pattern matches the utterance.
+// Lines: pattern, answer.
+//
+// Answer asks only the entries that can match: a literal index over all
+// patterns names them from one pass over the utterance, and each is then
+// searched for real with a matcher compiled on first need (a bounded cache of
+// recently used matchers, so memory stays small at any size). The candidates
+// of the winning group, in entry order, are exactly those of the plain walk
+// (PlainAnswer, one search per entry in order), hence the same random draw.
+//
+// Prepare only marks the index out of date; it is rebuilt by the first
+// Answer after a load, once for all the files loaded before it. A pattern
+// that cannot be parsed never matches but counts in FAvailable.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "Data/LiteralIndex.h"
+#include "Data/MatcherCache.h"
+#include "Data/PriorityGroups.h"
 #include "Data/TessalData.h"
+#include "platform/pattern/Pattern.h"
 
 namespace kiv {
+
+struct TDatumB {
+  pattern::TbmRExp InputPattern;  // prepared first field; "{PRIOR}" for a marker
+  std::u16string Answer;          // second field as written
+  bool Used = false;
+};
+using TDatumBArray = std::vector<TDatumB>;
 
 class TTessalDataB : public TTessalData {
  public:
@@ -17,6 +40,22 @@ class TTessalDataB : public TTessalData {
   void LoadFromFile(const std::u16string& FileName) override;
   void Clear() override;
   std::u16string Answer(const std::u16string& Input) override;
+
+  // The same answer found by searching every entry's pattern in order.
+  std::u16string PlainAnswer(const std::u16string& Input);
+
+  TDatumBArray FData;
+
+ private:
+  bool IsMarker(uint32_t Index) const;
+  void EnsureIndex();
+  std::u16string Take(TAnswerList& List);
+
+  TPriorityGroups FGroups;
+  TLiteralIndex FIndex;
+  TMatcherCache FMatchers;
+  bool FIndexed = false;
+  std::vector<uint32_t> FCandidates;  // scratch of Answer
 };
 
 }  // namespace kiv

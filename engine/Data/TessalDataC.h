@@ -1,12 +1,29 @@
 // Data set C: every entry is a candidate; the whole line is the answer.
+//
+// Every entry of the first group that still has an entry not yet used is a
+// candidate, so Answer needs no walk: the set counts the unused entries of
+// each group, finds the first group with any, and draws the entry with the
+// draw the answer list makes (reseed, then a uniform integer below the
+// count), taking the drawn one of that group's unused entries in order. The
+// result equals the plain walk (PlainAnswer) for the same seed.
+//
+// Prepare does nothing and loading does not call it. Clear empties the
+// entries as well as FAvailable, like the other kinds.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "Data/PriorityGroups.h"
 #include "Data/TessalData.h"
 
 namespace kiv {
+
+struct TDatumC {
+  std::u16string Answer;  // the line as written; "{PRIOR}" for a marker
+  bool Used = false;
+};
+using TDatumCArray = std::vector<TDatumC>;
 
 class TTessalDataC : public TTessalData {
  public:
@@ -17,6 +34,19 @@ class TTessalDataC : public TTessalData {
   void LoadFromFile(const std::u16string& FileName) override;
   void Clear() override;
   std::u16string Answer(const std::u16string& Input) override;
+
+  // The same answer found by walking every entry in order.
+  std::u16string PlainAnswer(const std::u16string& Input);
+
+  TDatumCArray FData;
+
+ private:
+  uint32_t NthUnused(uint32_t Group, uint32_t N) const;
+  std::u16string Take(uint32_t Index, uint32_t Group);
+
+  TPriorityGroups FGroups;
+  std::vector<uint32_t> FUnused{0};  // per group: entries not used
+  uint32_t FFirstOpen = 0;           // no group before it has an unused entry
 };
 
 }  // namespace kiv

@@ -1,0 +1,134 @@
+// Data set A; see TessalDataA.h.
+#include "Data/TessalDataA.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Data/DataFile.h"
+#include "Data/GroupWalk.h"
+#include "Utils/TextUtils.h"
+
+namespace kiv {
+
+TTessalDataA::TTessalDataA(bool Once, TExpandTagsEvent ExpandTags)
+    : TTessalData(Once, std::move(ExpandTags)) {}
+
+TTessalDataA::~TTessalDataA() = default;
+
+void TTessalDataA::Prepare() {
+  FIndexed = false;
+  FLastMatchesValid = false;
+}
+
+void TTessalDataA::LoadFromFile(const std::u16string& FileName) {
+  const auto lines = ReadDataFile(FileName);
+  if (!lines) return;
+  FData.reserve(FData.size() + lines->size());
+  try {
+    ForEachFieldLine(*lines, 3, [&](std::u16string last, std::vector<std::u16string>& fields) {
+      if (last == kPrior)
+        FGroups.AddMarker(static_cast<uint32_t>(FData.size()));
+      else
+        ++FAvailable;
+      FData.push_back({pattern::TbmRExp(std::move(last)), pattern::TbmRExp(PrepareField(fields[1])),
+                       std::move(fields[2])});
+    });
+  } catch (...) {
+    FData.shrink_to_fit();
+    Prepare();
+    throw;
+  }
+  FData.shrink_to_fit();
+  Prepare();
+}
+
+void TTessalDataA::Clear() {
+  TTessalData::Clear();
+  FData.clear();
+  FGroups.Clear();
+  FLastIndex.Clear();
+  FInputIndex.Clear();
+  FLastMatchers.Clear();
+  FInputMatchers.Clear();
+  FLastMatches.clear();
+  Prepare();
+}
+
+void TTessalDataA::SetLastAnswer(const std::u16string& Text) { FLastAnswer = NormalizeText(Text); }
+
+bool TTessalDataA::IsMarker(uint32_t Index) const {
+  return FData[Index].LastPattern.GetPattern() == kPrior;
+}
+
+void TTessalDataA::EnsureIndex() {
+  if (FIndexed) return;
+  FLastIndex.Clear();
+  FInputIndex.Clear();
+  for (uint32_t i = 0; i < FData.size(); ++i) {
+    if (IsMarker(i)) continue;
+    FLastIndex.Add(i, FData[i].LastPattern.GetPattern());
+    FInputIndex.Add(i, FData[i].InputPattern.GetPattern());
+  }
+  FLastIndex.Build();
+  FInputIndex.Build();
+  FIndexed = true;
+}
+
+// FLastAnswer is a plain field, so the list is keyed by its value rather
+// than refreshed by SetLastAnswer alone.
+void TTessalDataA::FindLastMatches() {
+  if (FLastMatchesValid && FLastMatchesFor == FLastAnswer) return;
+  FLastIndex.Candidates(FLastAnswer, FLastMatches);
+  std::erase_if(FLastMatches, [&](uint32_t i) {
+    return !FLastMatchers.Matches(i, FData[i].LastPattern.GetPattern(), FLastAnswer);
+  });
+  FLastMatchesFor = FLastAnswer;
+  FLastMatchesValid = true;
+}
+
+std::u16string TTessalDataA::Answer(const std::u16string& Input) {
+  if (FData.empty()) return {};
+  EnsureIndex();
+  FindLastMatches();
+  FInputIndex.Candidates(Input, FCandidates);
+  const auto inputMatches = [&](uint32_t i) {
+    return !FData[i].Used && FInputMatchers.Matches(i, FData[i].InputPattern.GetPattern(), Input);
+  };
+  TAnswerList list(kAnswerGrowBy);
+  if (FLastMatches.size() <= FCandidates.size()) {
+    CollectFirstGroup(FLastMatches, FGroups, inputMatches, list);
+  } else {
+    CollectFirstGroup(
+        FCandidates, FGroups,
+        [&](uint32_t i) {
+          return std::binary_search(FLastMatches.begin(), FLastMatches.end(), i) && inputMatches(i);
+        },
+        list);
+  }
+  return Take(list);
+}
+
+std::u16string TTessalDataA::PlainAnswer(const std::u16string& Input) {
+  TAnswerList list(kAnswerGrowBy);
+  WalkGroups(
+      FData.size(), [&](uint32_t i) { return IsMarker(i); },
+      [&](uint32_t i) { return FData[i].Used; },
+      [&](uint32_t i) {
+        try {
+          return FData[i].LastPattern.Search(FLastAnswer) && FData[i].InputPattern.Search(Input);
+        } catch (const pattern::EbmREToken&) {
+          return false;
+        }
+      },
+      list);
+  return Take(list);
+}
+
+std::u16string TTessalDataA::Take(TAnswerList& List) {
+  if (List.FCount == 0) return {};
+  TDatumA& chosen = FData[List.Choose()];
+  UseUp(chosen.Used);
+  return chosen.Answer;
+}
+
+}  // namespace kiv

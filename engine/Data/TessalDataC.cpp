@@ -1,0 +1,90 @@
+// Data set C; see TessalDataC.h.
+#include "Data/TessalDataC.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Data/DataFile.h"
+#include "Data/GroupWalk.h"
+#include "Utils/Random.h"
+#include "Utils/TextUtils.h"
+
+namespace kiv {
+
+TTessalDataC::TTessalDataC(bool Once, TExpandTagsEvent ExpandTags)
+    : TTessalData(Once, std::move(ExpandTags)) {}
+
+TTessalDataC::~TTessalDataC() = default;
+
+void TTessalDataC::Prepare() {}
+
+void TTessalDataC::LoadFromFile(const std::u16string& FileName) {
+  const auto lines = ReadDataFile(FileName);
+  if (!lines) return;
+  FData.reserve(FData.size() + lines->size());
+  for (const std::u16string& line : *lines) {
+    const std::u16string normalized = NormalizeText(line);
+    if (normalized == kEndOfData) break;
+    if (normalized == kPrior) {
+      FGroups.AddMarker(static_cast<uint32_t>(FData.size()));
+      FUnused.push_back(0);
+      FData.push_back({std::u16string(kPrior)});
+    } else {
+      ++FAvailable;
+      ++FUnused.back();
+      FData.push_back({line});
+    }
+  }
+  FData.shrink_to_fit();
+}
+
+void TTessalDataC::Clear() {
+  TTessalData::Clear();
+  FData.clear();
+  FGroups.Clear();
+  FUnused.assign(1, 0);
+  FFirstOpen = 0;
+}
+
+std::u16string TTessalDataC::Answer(const std::u16string& /*Input*/) {
+  if (FData.empty()) return {};
+  // Groups before FFirstOpen never gain entries again: loading appends to
+  // the last group, and used entries stay used.
+  while (FFirstOpen + 1 < FUnused.size() && FUnused[FFirstOpen] == 0) ++FFirstOpen;
+  const uint32_t count = FUnused[FFirstOpen];
+  if (count == 0) return {};
+  Randomize();
+  const auto drawn = static_cast<uint32_t>(RandomInt(static_cast<int32_t>(count)));
+  return Take(NthUnused(FFirstOpen, drawn), FFirstOpen);
+}
+
+uint32_t TTessalDataC::NthUnused(uint32_t Group, uint32_t N) const {
+  const uint32_t begin = FGroups.Begin(Group);
+  const uint32_t end = std::min(FGroups.End(Group), static_cast<uint32_t>(FData.size()));
+  if (end - begin == FUnused[Group]) return begin + N;  // nothing used yet
+  uint32_t i = begin;
+  for (;; ++i) {
+    if (FData[i].Used) continue;
+    if (N == 0) return i;
+    --N;
+  }
+}
+
+std::u16string TTessalDataC::PlainAnswer(const std::u16string& /*Input*/) {
+  TAnswerList list(kAnswerGrowBy);
+  WalkGroups(
+      FData.size(), [&](uint32_t i) { return FData[i].Answer == kPrior; },
+      [&](uint32_t i) { return FData[i].Used; }, [](uint32_t) { return true; }, list);
+  if (list.FCount == 0) return {};
+  const uint32_t index = list.Choose();
+  return Take(index, FGroups.GroupOf(index));
+}
+
+std::u16string TTessalDataC::Take(uint32_t Index, uint32_t Group) {
+  TDatumC& chosen = FData[Index];
+  if (FOnce) --FUnused[Group];
+  UseUp(chosen.Used);
+  return chosen.Answer;
+}
+
+}  // namespace kiv
