@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+
+#include "Utils/AnswerList.h"
+#include "Utils/Random.h"
+#include "support/TestSupport.h"
+
+namespace kiv {
+namespace {
+
+TEST(TAnswerList, EmptyListChoosesZeroAndLeavesTheGeneratorAlone) {
+  TAnswerList list(4);
+  SetRandomSeed(12345);
+  EXPECT_EQ(list.Choose(), 0u);
+  EXPECT_EQ(list.FCount, 0);
+  EXPECT_EQ(RandomSeed(), 12345u);
+}
+
+TEST(TAnswerList, SingleCandidateIsAlwaysChosen) {
+  TAnswerList list(1);
+  list.Add(7);
+  for (uint32_t ms = 0; ms < 50; ++ms) {
+    test::FixedClock clock(0, ms * 997);
+    EXPECT_EQ(list.Choose(), 7u);
+  }
+}
+
+// Growing past several blocks keeps every index in order; with the clock
+// fixed the choice is the generator's draw from that seed.
+TEST(TAnswerList, GrowsByBlocksAndChoosesByTheReseededDraw) {
+  for (int32_t growBy : {1, 3, 100, 0}) {
+    SCOPED_TRACE(growBy);
+    TAnswerList list(growBy);
+    for (uint32_t i = 0; i < 250; ++i) list.Add(1000 + i);
+    EXPECT_EQ(list.FCount, 250);
+    for (uint32_t ms : {0u, 1u, 86399999u, 4242u}) {
+      test::FixedClock clock(0, ms);
+      SetRandomSeed(ms);
+      const uint32_t expected = 1000 + uint32_t(RandomInt(250));
+      SetRandomSeed(99);  // Choose must reseed, not continue from here.
+      EXPECT_EQ(list.Choose(), expected);
+    }
+  }
+}
+
+TEST(TAnswerList, TwoCandidatesAreChosenAboutEquallyOverTime) {
+  TAnswerList list(2);
+  list.Add(4);
+  list.Add(9);
+  std::map<uint32_t, int> counts;
+  for (uint32_t ms = 0; ms < 2000; ++ms) {
+    test::FixedClock clock(0, 36000000 + ms * 13);
+    ++counts[list.Choose()];
+  }
+  EXPECT_EQ(counts.size(), 2u);
+  EXPECT_GT(counts[4], 800);
+  EXPECT_GT(counts[9], 800);
+}
+
+}  // namespace
+}  // namespace kiv
