@@ -5,8 +5,9 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <limits>
+#include <string>
 
 #include "Errors.h"
 
