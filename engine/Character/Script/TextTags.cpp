@@ -6,8 +6,7 @@
 // before they draw, so two of them drawn within one millisecond agree.
 // RANDOMV with a negative range n gives -(a draw below -n), an integer from
 // n + 1 to 0: the range is mirrored rather than refused, the generator's
-// documented behaviour. The lowest 32-bit integer, whose mirror does not
-// fit, is read as one more than itself.
+// documented behaviour.
 //
 // Counts and positions are read as integer texts, from N for LEFT and RIGHT
 // (full-width digits count) and from R for MID (they do not).
@@ -64,12 +63,11 @@ std::u16string Choice(const TTag& tag) {
 
 std::u16string Random(const TTag& tag) {
   Randomize();
-  int32_t n = TextToInteger(From(tag.N, 9));
+  const int32_t n = TextToInteger(From(tag.N, 9));
   switch (tag.N[6]) {
     case u'B':
       return BooleanToText(n > RandomInt(100));
     case u'V':
-      n = std::max(n, std::numeric_limits<int32_t>::min() + 1);
       return RealToText(RandomInt(n));
     default:
       return {};

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Character/CharacterState.h"
+#include "Character/Script/ExpandScript.h"
+#include "Character/Script/KeywordTable.h"
+#include "Character/Script/Tag.h"
+#include "support/TestSupport.h"
+
+namespace kiv {
+namespace {
+
+using test::U;
+using test::Utf8;
+
+struct TCase {
+  const char* Input;
+  const char* Expected;
+};
+
+class ExpandScriptTest : public ::testing::Test {
+ protected:
+  std::u16string Expand(const std::u16string& text) { return ExpandScript(State, text); }
+  void ExpectTable(const std::vector<TCase>& cases) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.Input);
+      EXPECT_EQ(Utf8(Expand(U(c.Input))), c.Expected);
+    }
+  }
+  TCharacterState State;
+};
+
+TEST_F(ExpandScriptTest, KeepsRemnantsAtDepthOneAndTwoAndDropsDeeperOnes) {
+  ExpectTable({
+      {"abc", "abc"},
+      {"", ""},
+      {"{}", "{}"},
+      {"x{}y", "x{}y"},
+      {"{ABC}", "{ABC}"},
+      {"{これはコメント}", "{これはコメント}"},
+      {"A{B{C}}D", "A{B{C}}D"},
+      {"{A{B{C}}}", "{A{B}}"},
+      {"{A{B{}}}", "{A{B}}"},
+      {"{A{B{C{D}}}}", "{A{B}}"},
+      {"{+1|abc}", "{+1|abc}"},
+      {"{A{B{+1|abc}}}", "{A{B}}"},
+      {"{MEMO01:x}y", "{MEMO01:x}y"},
+  });
+}
+
+TEST_F(ExpandScriptTest, OnlyAsciiBracesAreSpecial) {
+  ExpectTable({
+      {"｛BR｝", "｛BR｝"},
+      {"a|b:c[BR]", "a|b:c[BR]"},
+      {"{BR}", "\r\n"},
+      {"a{br}b", "a\r\nb"},
+  });
+}
+
+TEST_F(ExpandScriptTest, UnmatchedBracesCutTheResult) {
+  test::FixedClock clock(45000.5, 0);  // 2023/03/15 12:00
+  ExpectTable({
+      {"abc}def", ""},
+      {"}", ""},
+      {"{BR}}", ""},
+      {"abc{DATE}xyz{def", "abc2023/03/15xyz"},
+      {"{{DATE}", ""},
+      {"a{b{BR}c", "a"},
+      {"a{", "a"},
+      {"a{b}c{d{BR}", "a{b}c"},
+  });
+}
+
+TEST_F(ExpandScriptTest, StrayClosingBraceStillEvaluatesItsTag) {
+  EXPECT_EQ(Expand(u"MEMO01:x}rest"), u"");
+  EXPECT_EQ(State.TextVar[1], u"x");
+}
+
+TEST_F(ExpandScriptTest, EveryTagOfOneExpansionSharesOneInstant) {
+  test::FixedClock clock(45000.75, 0);
+  EXPECT_EQ(Expand(u"{NOW}/{DATE} {TIME}"), u"2023/03/15 18:00:00/2023/03/15 18:00:00");
+}
+
+TEST_F(ExpandScriptTest, InnerRemnantIsSeenByTheOuterTagOnlyAtDepthTwo) {
+  EXPECT_EQ(Expand(u"{EQ{MEMO01}|}"), u"False");
+  EXPECT_EQ(Expand(U("{IF{EQ{MEMO01}|}空|あり}")), U("空"));
+}
+
+TEST_F(ExpandScriptTest, InsertedValuesAreReadAgain) {
+  State.TextVar[1] = u"{BR}";
+  EXPECT_EQ(Expand(u"[{MEMO01}]"), u"[\r\n]");
+  State.TextVar[1] = u"{MEMO02}";
+  State.TextVar[2] = u"deep";
+  EXPECT_EQ(Expand(u"<{MEMO01}>"), u"<deep>");
+  EXPECT_EQ(Expand(u"{SCRIPTIZE:[BR]}"), u"\r\n");
+}
+
+TEST_F(ExpandScriptTest, SelectedTextIsReadAgainWithItsEffects) {
+  State.FlagVar[1] = true;
+  EXPECT_EQ(Expand(u"{IF{FLAG01}{COUNT01++}|}"), u"{COUNT01++}");
+  EXPECT_EQ(State.NumVar[1], 2);
+  State.FlagVar[1] = false;
+  EXPECT_EQ(Expand(u"{IF{FLAG01}{COUNT01++}|}"), u"{IFFalse{COUNT01++}|}");
+  EXPECT_EQ(State.NumVar[1], 3);
+}
+
+// Hostile scripts end with the documented outcome: the text expanded before
+// the outermost brace still open when a bound is reached.
+TEST_F(ExpandScriptTest, DeepNestingNeverRecurses) {
+  const int depth = 100'000;
+  EXPECT_EQ(Expand(std::u16string(depth, u'{') + std::u16string(depth, u'}')), u"{{}}");
+  EXPECT_EQ(Expand(u"a" + std::u16string(depth, u'{')), u"a");
+  EXPECT_EQ(Expand(u"a" + std::u16string(depth, u'}')), u"");
+}
+
+TEST_F(ExpandScriptTest, SelfReproducingVariableStopsAtTheEvaluationBound) {
+  State.TextVar[1] = u"{MEMO01}";
+  EXPECT_EQ(Expand(u"a{MEMO01}b"), u"a");
+
+  // Each round evaluates COUNT01++ (kept as a remnant) and MEMO02 again.
+  State.TextVar[2] = u"{COUNT01++}{MEMO02}";
+  const std::u16string result = Expand(u"{MEMO02}");
+  const int rounds = MaxTagEvaluations / 2;
+  EXPECT_EQ(State.NumVar[1], rounds);
+  EXPECT_EQ(result.size(), 11u * rounds);
+  EXPECT_EQ(result.substr(0, 22), u"{COUNT01++}{COUNT01++}");
+}
+
+TEST_F(ExpandScriptTest, ScriptizeLoopStops) {
+  State.TextVar[1] = u"x[SCRIPTIZE:[MEMO01]]";
+  const std::u16string result = Expand(u"{SCRIPTIZE:{MEMO01}}");
+  EXPECT_FALSE(result.empty());
+  EXPECT_EQ(result.find_first_not_of(u'x'), std::u16string::npos);
+}
+
+TEST_F(ExpandScriptTest, GrowingValueStopsAtTheInsertionBound) {
+  State.TextVar[1] = std::u16string(1000, u'x') + u"{MEMO01}";
+  const std::u16string result = Expand(u"{MEMO01}");
+  EXPECT_EQ(result.size(), MaxInsertedUnits / 1008 * 1000);
+  EXPECT_EQ(result.find_first_not_of(u'x'), std::u16string::npos);
+
+  // A doubling variable is bounded as well.
+  State.TextVar[2] = u"y";
+  State.TextVar[3] = u"{MEMO02+{MEMO02}}{MEMO03}";
+  Expand(u"{MEMO03}");
+  EXPECT_LE(State.TextVar[2].size(), 2 * MaxInsertedUnits);
+}
+
+// The table decides by the first character, in row order, and the first
+// keyword taken keeps the tag even when its handler finds it unusable.
+TEST(KeywordTableTest, SelectsTheFirstKeywordTaken) {
+  struct TSelection {
+    const char16_t* N;
+    TTagHandler Expected;
+  };
+  using namespace tags;
+  const TSelection cases[] = {
+      {u"MEMORY", Memo},
+      {u"MEMO7", nullptr},
+      {u"MONTH", Month},
+      {u"MINUTE", Minute},
+      {u"MYOJI", Myoji},
+      {u"MONTH|", nullptr},
+      {u"MAX1|2", Max},
+      {u"MIN1|2", Min},
+      {u"MID1|2", Mid},
+      {u"<=1|2", LessEqual},
+      {u"<1|2", Less},
+      {u"<1", nullptr},
+      {u"==1|1", EqualNumber},
+      {u"=1|1", nullptr},
+      {u">=1|2", GreaterEqual},
+      {u">1|2", Greater},
+      {u"!=1|2", NotEqualNumber},
+      {u"!1|2", nullptr},
+      {u"RANDOMV:5", Random},
+      {u"RANDOM:5", nullptr},
+      {u"RIGHT1|a", Right},
+      {u"COUNT01", Count},
+      {u"COUNT1", nullptr},
+      {u"CHOICE", Choice},
+      {u"DATE", Date},
+      {u"DATEDIFF", nullptr},
+      {u"DATEDIFF|", DateDiff},
+      {u"ISSAME|", nullptr},
+      {u"ISSAMEX1|2", IsSameD},
+      {u"IFTRUEa", nullptr},
+      {u"IFTRUEa|b", IfTrue},
+      {u"IFFALSE|b", IfFalse},
+      {u"NOT:TRUE", NotTrue},
+      {u"NOT:FALSE", NotFalse},
+      {u"NOT:YES", nullptr},
+      {u"NEA|B", Ne},
+      {u"NOW", Now},
+      {u"ANDA|B", And},
+      {u"ALLOWEXECUTE", AllowExecute},
+      {u"ABS:1", Abs},
+      {u"BR", Br},
+      {u"BRX", nullptr},
+      {u"ENTRUSTX|Y", Entrust},
+      {u"ENDENTRUST", EndEntrust},
+      {u"EQA|B", Eq},
+      {u"FLAG01", Flag},
+      {u"FLOOR:1", Floor},
+      {u"SQRT:4", Sqrt},
+      {u"SQR:4", Sqr},
+      {u"SCRIPTIZE:X", Scriptize},
+      {u"SHELL:X", Shell},
+      {u"\\1|2", IntDivide},
+      {u"^1|2", Power},
+      {u"%1|2", Remainder},
+      {u"XORA|B", Xor},
+      {u"ORA|B", Or},
+      {u"LENGTH:", Length},
+      {u"LEFT1|A", Left},
+      {u"LIKEA|B", Like},
+      {u"LOG1|2", Log},
+      {u"POSA|B", Pos},
+      {u"PI", Pi},
+      {u"PREVANSWER", PrevAnswer},
+      {u"Q", nullptr},
+      {u"\u3042", nullptr},
+      {u"%1", nullptr},
+  };
+  TCharacterState state;
+  for (const TSelection& c : cases) {
+    const std::u16string n = c.N;
+    SCOPED_TRACE(Utf8(n));
+    const size_t bar = n.find(u'|');
+    const int p = bar == std::u16string::npos ? 0 : static_cast<int>(bar) + 1;
+    const TTag tag{state, n, n, static_cast<int>(n.size()), p, 0};
+    EXPECT_EQ(SelectKeyword(tag), c.Expected);
+  }
+}
+
+TEST(KeywordTableTest, HasThirtyFirstCharactersWithAdjacentRows) {
+  std::set<char16_t> seen;
+  char16_t previous = 0;
+  for (const TKeyword& row : KeywordTable()) {
+    EXPECT_EQ(row.First, row.Name[0]);
+    EXPECT_NE(row.Handler, nullptr);
+    if (row.First != previous) {
+      EXPECT_TRUE(seen.insert(row.First).second) << Utf8(std::u16string(row.Name));
+    }
+    previous = row.First;
+  }
+  EXPECT_EQ(seen.size(), 30u);
+  EXPECT_EQ(KeywordTable().size(), 82u);
+}
+
+TEST(SubTest, CutsByClampedOneBasedPositions) {
+  const std::u16string s = u"abcdef";
+  EXPECT_EQ(Sub(s, 2, 4), u"bcd");
+  EXPECT_EQ(Sub(s, 0, 2), u"ab");
+  EXPECT_EQ(Sub(s, 5, 99), u"ef");
+  EXPECT_EQ(Sub(s, 4, 3), u"");
+  EXPECT_EQ(Sub(s, 7, 9), u"");
+  EXPECT_EQ(From(s, 3), u"cdef");
+  EXPECT_EQ(From(s, 7), u"");
+}
+
+}  // namespace
+}  // namespace kiv
