@@ -1,0 +1,234 @@
+// Building and releasing characters, and the persistent variables file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "Character/Character.h"
+#include "CharacterFolder.h"
+#include "Errors.h"
+
+namespace kiv {
+namespace {
+
+using test::Ansi;
+using test::Pairs;
+using test::TempDir;
+using test::U;
+
+class CharacterTest : public ::testing::Test {
+ protected:
+  // A valid character "Alice" whose only data is one reusable C entry.
+  void WriteAlice(Pairs extra = {}) {
+    Pairs pairs = {{"version", "210"}, {"name", "Alice"}, {"folder", ""}, {"datac2", "c.txt"}};
+    pairs.insert(pairs.end(), extra.begin(), extra.end());
+    test::WriteCharacter(dir, "alice.chr", pairs);
+    dir.WriteLines("c.txt", {"こんにちは"});
+  }
+  std::unique_ptr<TCharacter> Load(const std::string& file = "alice.chr") {
+    return std::make_unique<TCharacter>(dir.File(file));
+  }
+  test::VariablesFile Variables(const std::string& file = "alice.tvs") {
+    return test::ReadVariablesFile(dir.ReadBytes(file));
+  }
+
+  TempDir dir;
+};
+
+std::string LoadError(const std::u16string& path) {
+  try {
+    TCharacter character(path);
+  } catch (const ETessalInvalidCharacter& e) {
+    return e.what();
+  }
+  return "loaded";
+}
+
+TEST_F(CharacterTest, RejectsWhatIsNoLoadableCharacter) {
+  struct Case {
+    const char* name;
+    Pairs pairs;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"version 210", {{"version", "210"}, {"name", "A"}, {"datac2", "c.txt"}}, "loaded"},
+      {"version 300", {{"version", "300"}, {"name", "A"}, {"datac2", "c.txt"}}, "loaded"},
+      {"version 209",
+       {{"version", "209"}, {"name", "A"}, {"datac2", "c.txt"}},
+       "character is not supported in this version"},
+      {"dotted version",
+       {{"version", "2.10"}, {"name", "A"}, {"datac2", "c.txt"}},
+       "character is not supported in this version"},
+      {"empty version",
+       {{"version", ""}, {"name", "A"}, {"datac2", "c.txt"}},
+       "character is not supported in this version"},
+      {"no version",
+       {{"name", "A"}, {"datac2", "c.txt"}},
+       "character is not supported in this version"},
+      {"no name nor folder", {{"version", "210"}, {"datac2", "c.txt"}}, "characterfile is invalid"},
+      {"only missing data files",
+       {{"version", "210"}, {"name", "A"}, {"datab1", "gone.txt"}, {"datac2", "gone2.txt"}},
+       "character contains no data"},
+      {"data file without entries",
+       {{"version", "210"}, {"name", "A"}, {"datab2", "short.txt"}},
+       "character contains no data"},
+  };
+  dir.WriteLines("c.txt", {"x"});
+  dir.WriteLines("short.txt", {"onefield"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteCharacter(dir, "x.chr", c.pairs);
+    EXPECT_EQ(LoadError(dir.File("x.chr")), c.result);
+  }
+  EXPECT_EQ(LoadError(dir.File("missing.chr")), "characterfile is not found");
+}
+
+TEST_F(CharacterTest, FreshCharacterStartsEmpty) {
+  WriteAlice();
+  auto alice = Load();
+  EXPECT_EQ(alice->FName, u"Alice");
+  EXPECT_EQ(alice->FFileName, dir.File("alice.chr"));
+  EXPECT_EQ(alice->FUser.Birthday, 0);
+  EXPECT_FALSE(alice->FAllowExecute);
+  EXPECT_EQ(alice->FTurn, 0);
+  EXPECT_GT(alice->FLoadTime, 0);
+  EXPECT_EQ(alice->FDataC2->FAvailable, 1);
+  EXPECT_TRUE(alice->FDataC2->FOnce == false && alice->FDataC1->FOnce && alice->FData01->FOnce);
+  EXPECT_EQ(alice->ThinkCore(u"", DataSetSelection().set()), U("こんにちは"));
+}
+
+TEST_F(CharacterTest, DataFolderHoldsDataAndVariables) {
+  for (const char* folder : {"", "sub", "sub/"}) {
+    SCOPED_TRACE(folder);
+    TempDir here;
+    test::WriteCharacter(
+        here, "bob.chr",
+        {{"version", "210"}, {"name", "Bob"}, {"folder", folder}, {"datac1", "c.txt c.txt"}});
+    std::string data = std::string(folder).empty() ? "" : "sub/";
+    here.WriteLines(data + "c.txt", {"one", "two"});
+    {
+      TCharacter bob(here.File("bob.chr"));
+      // Named twice in the list, the file is loaded twice.
+      EXPECT_EQ(bob.FDataC1->FAvailable, 4);
+      EXPECT_EQ(bob.FDataFolder, here.File(data));
+    }
+    EXPECT_TRUE(std::filesystem::exists(here.Path() / (data + "bob.tvs")));
+  }
+}
+
+TEST_F(CharacterTest, FirstVariablesFileHasNoKeyAndIsRewrittenWithTheName) {
+  WriteAlice();
+  auto alice = Load();
+  test::VariablesFile first = Variables();
+  EXPECT_EQ(first.Header, "encrypted");
+  EXPECT_EQ(first.Lines, test::PlainVariables());
+
+  alice.reset();
+  test::VariablesFile second = Variables();
+  EXPECT_NE(second.Header, "encrypted");
+  EXPECT_EQ(second.Key, "Alice");
+  EXPECT_EQ(second.Lines, test::PlainVariables());
+  EXPECT_NE(test::SplitCrLf(dir.ReadBytes("alice.tvs"))[150], "False");
+}
+
+TEST_F(CharacterTest, UpperSlotsSurviveAReload) {
+  WriteAlice();
+  {
+    auto alice = Load();
+    alice->TextVar[50] = U("天気");
+    alice->TextVar[99] = U("a,b \"c\"");
+    alice->NumVar[50] = 2.5;
+    alice->NumVar[98] = -1e20;
+    alice->FlagVar[99] = true;
+    alice->TextVar[0] = u"lost";
+    alice->NumVar[49] = 7;
+    alice->FlagVar[49] = true;
+  }
+  auto alice = Load();
+  EXPECT_EQ(alice->TextVar[50], U("天気"));
+  EXPECT_EQ(alice->TextVar[99], U("a,b \"c\""));
+  EXPECT_EQ(alice->NumVar[50], 2.5);
+  EXPECT_EQ(alice->NumVar[98], -1e20);
+  EXPECT_TRUE(alice->FlagVar[99]);
+  EXPECT_FALSE(alice->FlagVar[50]);
+  EXPECT_EQ(alice->TextVar[0], u"");
+  EXPECT_EQ(alice->NumVar[49], 0);
+  EXPECT_FALSE(alice->FlagVar[49]);
+}
+
+TEST_F(CharacterTest, ControlCharactersNeverShiftLines) {
+  WriteAlice();
+  {
+    auto alice = Load();
+    alice->TextVar[50] = u"one\r\ntwo\tthree";
+    alice->NumVar[50] = 3;
+  }
+  test::VariablesFile file = Variables();
+  ASSERT_EQ(file.Lines.size(), 150u);
+  EXPECT_EQ(file.Lines[0], "one  two three");
+  EXPECT_EQ(file.Lines[50], "3");
+  auto alice = Load();
+  EXPECT_EQ(alice->NumVar[50], 3);
+}
+
+TEST_F(CharacterTest, ReadsPlainAndShortVariablesFiles) {
+  WriteAlice();
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::u16string text50;
+    double num50, num51;
+    bool flag50, flag51, flag52;
+  };
+  std::vector<std::string> short149 = test::PlainVariables({{0, "t"}, {50, "1"}});
+  short149.pop_back();
+  const Case cases[] = {
+      {"plain",
+       test::PlainVariables({{0, "天気"}, {50, "2.5"}, {51, "x"}, {100, "1"}, {101, "true"}}),
+       U("天気"), 2.5, 0, true, true, false},
+      {"false flags", test::PlainVariables({{100, "0"}, {101, "no"}, {102, ""}}), u"", 0, 0, false,
+       false, false},
+      {"empty number line", test::PlainVariables({{50, ""}, {51, "1E3"}}), u"", 0, 1000, false,
+       false, false},
+      {"149 lines", short149, u"", 0, 0, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.WriteLines("alice.tvs", c.lines);
+    auto alice = Load();
+    EXPECT_EQ(alice->TextVar[50], c.text50);
+    EXPECT_EQ(alice->NumVar[50], c.num50);
+    EXPECT_EQ(alice->NumVar[51], c.num51);
+    EXPECT_EQ(alice->FlagVar[50], c.flag50);
+    EXPECT_EQ(alice->FlagVar[51], c.flag51);
+    EXPECT_EQ(alice->FlagVar[52], c.flag52);
+    alice->FName.clear();  // keep the file as written for the next case
+  }
+}
+
+TEST_F(CharacterTest, ReadsEncipheredDataFiles) {
+  WriteAlice({{"datab2", "b.txt"}});
+  dir.WriteBytes("b.txt", test::EncipheredFile({Ansi("天気,晴れです"), Ansi("{PRIOR},-")}, "key"));
+  auto alice = Load();
+  EXPECT_EQ(alice->FDataB2->FAvailable, 1);
+  EXPECT_EQ(alice->ThinkCore(U("今日の天気は"), DataSetSelection().set(dsDataB2)), U("晴れです"));
+}
+
+TEST_F(CharacterTest, UnwritableVariablesFileDoesNotStopRelease) {
+  WriteAlice();
+  auto alice = Load();
+  alice->NumVar[50] = 1;
+  std::filesystem::remove(dir.Path() / "alice.tvs");
+  std::filesystem::create_directory(dir.Path() / "alice.tvs");
+  EXPECT_NO_THROW(alice.reset());
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "alice.tvs"));
+}
+
+TEST_F(CharacterTest, VariablesFileThatCannotBeCreatedFailsTheLoad) {
+  WriteAlice();
+  std::filesystem::create_directory(dir.Path() / "alice.tvs");
+  EXPECT_ANY_THROW(Load());
+}
+
+}  // namespace
+}  // namespace kiv

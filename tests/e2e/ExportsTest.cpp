@@ -1,0 +1,338 @@
+// The six exports of the built library, driven through dlopen the way a host
+// drives them: malloc'ed inbound blocks, outbound blocks freed by the host.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "../character/CharacterFolder.h"
+#include "kiv.h"
+
+namespace {
+
+using kiv::test::Ansi;
+using kiv::test::TempDir;
+
+// The library and its six exports, bound by name.
+class Library {
+ public:
+  Library() : FHandle(dlopen(KIV_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL)) {
+    if (FHandle == nullptr) return;
+    Bind(LoadCharacter, "LoadCharacter");
+    Bind(UnloadCharacter, "UnloadCharacter");
+    Bind(Think, "Think");
+    Bind(ExpandTags, "ExpandTags");
+    Bind(GetProperty, "GetProperty");
+    Bind(SetProperty, "SetProperty");
+  }
+  ~Library() {
+    if (FHandle != nullptr) dlclose(FHandle);
+  }
+  bool Valid() const {
+    return LoadCharacter && UnloadCharacter && Think && ExpandTags && GetProperty && SetProperty;
+  }
+
+  decltype(&::LoadCharacter) LoadCharacter = nullptr;
+  decltype(&::UnloadCharacter) UnloadCharacter = nullptr;
+  decltype(&::Think) Think = nullptr;
+  decltype(&::ExpandTags) ExpandTags = nullptr;
+  decltype(&::GetProperty) GetProperty = nullptr;
+  decltype(&::SetProperty) SetProperty = nullptr;
+
+ private:
+  template <typename F>
+  void Bind(F& f, const char* name) {
+    f = reinterpret_cast<F>(dlsym(FHandle, name));
+  }
+  void* FHandle;
+};
+
+// An inbound block of exactly the text and its NUL.
+void* Block(const std::string& text) {
+  void* block = std::malloc(text.size() + 1);
+  std::memcpy(block, text.c_str(), text.size() + 1);
+  return block;
+}
+
+// What an export handed back: the text of the block (freed here) and the
+// size it wrote; nothing for nil.
+struct Reply {
+  std::optional<std::string> Text;
+  int32_t Size;
+};
+
+Reply Take(void* block, int32_t size) {
+  if (block == nullptr) return {std::nullopt, size};
+  std::string text(static_cast<const char*>(block));
+  std::free(block);
+  return {text, size};
+}
+
+class ExportsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(lib.Valid()) << dlerror();
+    WriteChar("alice.chr", "Alice", {{"datab2", "b.txt"}, {"datac2", "c2.txt"}});
+    dir.WriteLines("b.txt", {"\\{nothingsaid\\},nothing", "{PRIOR},-", "hello,やあ"});
+    dir.WriteLines("c2.txt", {"ふうん"});
+    dir.WriteBytes("sub/e.txt", kiv::test::EncipheredFile({Ansi("天気,晴れ")}, "secret"));
+  }
+  void WriteChar(const std::string& file, const std::string& name, kiv::test::Pairs data) {
+    kiv::test::Pairs pairs = {{"version", "210"}, {"name", name}};
+    pairs.insert(pairs.end(), data.begin(), data.end());
+    kiv::test::WriteCharacter(dir, file, pairs);
+  }
+  int32_t Load(const std::string& file) {
+    std::string path = kiv::test::Utf8(dir.File(file));
+    int32_t size = static_cast<int32_t>(path.size() + 1);
+    return lib.LoadCharacter(Block(path), &size);
+  }
+  Reply Think(int32_t id, const std::string& utf8, int32_t flags = KIV_ALL_DATA) {
+    std::string text = Ansi(utf8);
+    int32_t size = static_cast<int32_t>(text.size() + 1);
+    void* answer = lib.Think(id, Block(text), &size, flags);
+    return Take(answer, size);
+  }
+  Reply Get(int32_t id, const std::string& key) {
+    int32_t size = static_cast<int32_t>(key.size() + 1);
+    void* value = lib.GetProperty(id, Block(key), &size);
+    return Take(value, size);
+  }
+  Reply Set(int32_t id, const std::string& utf8) {
+    std::string text = Ansi(utf8);
+    int32_t size = static_cast<int32_t>(text.size() + 1);
+    void* echo = lib.SetProperty(id, Block(text), &size);
+    return Take(echo, size);
+  }
+
+  Library lib;
+  TempDir dir;
+};
+
+TEST_F(ExportsTest, IdsGrowByOneAndAreNeverReused) {
+  int32_t a = Load("alice.chr");
+  ASSERT_GT(a, 0);
+  EXPECT_EQ(Load("missing.chr"), 0);
+  kiv::test::WriteCharacter(dir, "old.chr", {{"version", "209"}, {"name", "Old"}});
+  EXPECT_EQ(Load("old.chr"), 0);
+  int32_t b = Load("alice.chr");  // the same file again: a second character
+  int32_t c = Load("alice.chr");
+  EXPECT_EQ(b, a + 1);
+  EXPECT_EQ(c, a + 2);
+  EXPECT_EQ(lib.UnloadCharacter(b), 0);
+  EXPECT_EQ(lib.UnloadCharacter(b), b);
+  EXPECT_EQ(Load("alice.chr"), a + 3);
+  EXPECT_EQ(Think(b, "hello").Text, std::nullopt);
+  EXPECT_EQ(lib.UnloadCharacter(0), 0);
+  EXPECT_EQ(lib.UnloadCharacter(-1), -1);
+  for (int32_t id : {a, c, a + 3}) EXPECT_EQ(lib.UnloadCharacter(id), 0);
+}
+
+TEST_F(ExportsTest, LoadCharacterTakesOddBlocks) {
+  int32_t size = 10;
+  EXPECT_EQ(lib.LoadCharacter(nullptr, &size), 0);
+  EXPECT_EQ(size, 10);
+  size = -3;
+  EXPECT_EQ(lib.LoadCharacter(Block("x"), &size), 0);
+  EXPECT_EQ(lib.LoadCharacter(Block("x"), nullptr), 0);
+}
+
+TEST_F(ExportsTest, ThinkAnswersWithTagsLeftIn) {
+  int32_t id = Load("alice.chr");
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(Think(id, "hello").Text, Ansi("やあ"));
+  EXPECT_EQ(Think(id, "").Text, "nothing");
+  Reply r = Think(id, "???");
+  EXPECT_EQ(r.Text, Ansi("ふうん"));
+  EXPECT_EQ(r.Size, static_cast<int32_t>(Ansi("ふうん").size() + 1));
+  // Flags 0 and 256 ask nothing; -1 is all data like 255.
+  for (int32_t flags : {0, 256}) {
+    Reply none = Think(id, "hello", flags);
+    EXPECT_EQ(none.Text, "");
+    EXPECT_EQ(none.Size, 1);
+  }
+  EXPECT_EQ(Think(id, "hello", -1).Text, Ansi("やあ"));
+  lib.UnloadCharacter(id);
+}
+
+TEST_F(ExportsTest, InboundBlocksOfOddSizes) {
+  int32_t id = Load("alice.chr");
+  ASSERT_GT(id, 0);
+  struct Case {
+    const char* name;
+    void* block;
+    int32_t size;
+    std::string answer;
+  };
+  std::string hello = "hello\0junk";
+  void* longer = std::malloc(11);
+  std::memcpy(longer, hello.data(), 11);
+  const Case cases[] = {
+      {"nil block", nullptr, 7, "nothing"},
+      {"size 1", Block("hello"), 1, "nothing"},
+      {"size 0", Block("hello"), 0, "nothing"},
+      {"negative size", Block("hello"), -1, "nothing"},
+      {"size larger than the text", longer, 11, Ansi("やあ")},
+      {"size smaller than the text", Block("hello"), 4, Ansi("ふうん")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t size = c.size;
+    void* answer = lib.Think(id, c.block, &size, KIV_ALL_DATA);
+    Reply r = Take(answer, size);
+    EXPECT_EQ(r.Text, c.answer);
+    EXPECT_EQ(r.Size, static_cast<int32_t>(c.answer.size() + 1));
+  }
+  lib.UnloadCharacter(id);
+}
+
+TEST_F(ExportsTest, UnknownIdsAnswerNilAndLeaveTheSize) {
+  for (int32_t id : {0, -7, 123456}) {
+    SCOPED_TRACE(id);
+    int32_t size = 6;
+    EXPECT_EQ(lib.Think(id, Block("hello"), &size, 255), nullptr);
+    EXPECT_EQ(lib.ExpandTags(id, Block("hello"), &size), nullptr);
+    EXPECT_EQ(lib.GetProperty(id, Block("allowexecute"), &size), nullptr);
+    EXPECT_EQ(lib.SetProperty(id, Block("allowexecute,true"), &size), nullptr);
+    EXPECT_EQ(size, 6);
+    EXPECT_EQ(lib.UnloadCharacter(id), id);
+  }
+}
+
+TEST_F(ExportsTest, PropertiesThroughTheExports) {
+  int32_t id = Load("alice.chr");
+  ASSERT_GT(id, 0);
+  struct Step {
+    const char* set;  // nullptr: only read
+    std::optional<std::string> echo;
+    const char* key;
+    std::optional<std::string> value;
+  };
+  const Step steps[] = {
+      {nullptr, {}, "allowexecute", "false"},
+      {"allowexecute,TRUE", std::nullopt, "allowexecute", "false"},
+      {"allowexecute,true", "allowexecute,true", "allowexecute", "true"},
+      {"user.nickname,たろ,う", Ansi("user.nickname,たろ,う"), "user.nickname", Ansi("たろ,う")},
+      {"user.myoji", "user.myoji,", "user.myoji", ""},
+      {"user.birthday,2000/1/1", std::nullopt, "user.birthday", "1899/12/30"},
+      {"user.birthday,2000/01/01", "user.birthday,2000/01/01", "user.birthday", "2000/01/01"},
+      {"user.sex,true", "user.sex,true", "user.sex", std::nullopt},
+      {"operatemessage,x", std::nullopt, "operatemessage", ""},
+      {",x", std::nullopt, "", std::nullopt},
+      {nullptr, {}, "characterfile.NAME", "Alice"},
+      {nullptr, {}, "characterfile.nokey", ""},
+      {nullptr, {}, "CharacterFile.name", std::nullopt},
+      {nullptr, {}, "nokey", std::nullopt},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.set ? s.set : "") + " / " + s.key);
+    if (s.set) {
+      Reply echo = Set(id, s.set);
+      EXPECT_EQ(echo.Text, s.echo);
+      if (echo.Text) {
+        EXPECT_EQ(echo.Size, static_cast<int32_t>(echo.Text->size() + 1));
+      }
+    }
+    Reply value = Get(id, s.key);
+    EXPECT_EQ(value.Text, s.value);
+    if (value.Text) {
+      EXPECT_EQ(value.Size, static_cast<int32_t>(value.Text->size() + 1));
+    }
+  }
+  // The operate message follows a Think with a control set.
+  Think(id, "hi", KIV_DATAB2);
+  EXPECT_EQ(Get(id, "operatemessage").Text, "");
+  Think(id, "ho", KIV_CONTROL_DATA);
+  EXPECT_EQ(Get(id, "operatemessage").Text, "HO");
+  lib.UnloadCharacter(id);
+}
+
+TEST_F(ExportsTest, DataFolderAndEncipheredData) {
+  WriteChar("sub.chr", "Sub", {{"folder", "sub"}, {"datab1", "e.txt"}});
+  int32_t id = Load("sub.chr");
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(Think(id, "天気は").Text, Ansi("晴れ"));
+  EXPECT_EQ(Think(id, "天気は").Text, "");  // once-only, used up
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "sub" / "sub.tvs"));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "sub.tvs"));
+  EXPECT_EQ(lib.UnloadCharacter(id), 0);
+  EXPECT_EQ(kiv::test::ReadVariablesFile(dir.ReadBytes("sub/sub.tvs")).Key, "Sub");
+}
+
+TEST_F(ExportsTest, UnwritableVariablesFileAtUnload) {
+  int32_t id = Load("alice.chr");
+  ASSERT_GT(id, 0);
+  std::filesystem::remove(dir.Path() / "alice.tvs");
+  std::filesystem::create_directory(dir.Path() / "alice.tvs");
+  EXPECT_EQ(lib.UnloadCharacter(id), 0);
+  EXPECT_EQ(lib.UnloadCharacter(id), id);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "alice.tvs"));
+  // The registry goes on as before.
+  int32_t next = Load("c-only.chr");
+  EXPECT_EQ(next, 0);
+  WriteChar("c-only.chr", "Cee", {{"datac2", "c2.txt"}});
+  next = Load("c-only.chr");
+  EXPECT_EQ(next, id + 1);
+  EXPECT_EQ(lib.UnloadCharacter(next), 0);
+}
+
+// A host process that loads two characters, releases nothing and ends
+// normally: both variables files are rewritten with the names.
+TEST_F(ExportsTest, EndOfProcessReleasesEveryCharacter) {
+  WriteChar("bob.chr", "Bob", {{"datac2", "c2.txt"}});
+  pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    bool ok = Load("alice.chr") > 0 && Load("bob.chr") > 0;
+    std::exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(kiv::test::ReadVariablesFile(dir.ReadBytes("alice.tvs")).Key, "Alice");
+  EXPECT_EQ(kiv::test::ReadVariablesFile(dir.ReadBytes("bob.tvs")).Key, "Bob");
+}
+
+}  // namespace
+
+namespace {
+
+// A host that unloads the library with characters still loaded: the library
+// goes from memory and releases them first, in load order.
+TEST(LibraryLifetimeTest, UnloadingTheLibraryReleasesEveryCharacter) {
+  TempDir dir;
+  dir.WriteLines("c.txt", {"c"});
+  for (const char* name : {"one", "two"}) {
+    kiv::test::WriteCharacter(dir, std::string(name) + ".chr",
+                              {{"version", "210"}, {"name", name}, {"datac2", "c.txt"}});
+  }
+  kiv::test::WriteCharacter(dir, "shared.chr",
+                            {{"version", "210"}, {"name", "early"}, {"datac2", "c.txt"}});
+  {
+    Library lib;
+    ASSERT_TRUE(lib.Valid());
+    for (const char* file : {"one.chr", "shared.chr", "two.chr"}) {
+      std::string path = kiv::test::Utf8(dir.File(file));
+      int32_t size = static_cast<int32_t>(path.size() + 1);
+      ASSERT_GT(lib.LoadCharacter(Block(path), &size), 0);
+      // A second character of the same file, named later: released last, it
+      // is the one whose key the shared variables file ends with.
+      kiv::test::WriteCharacter(dir, "shared.chr",
+                                {{"version", "210"}, {"name", "late"}, {"datac2", "c.txt"}});
+    }
+    std::string path = kiv::test::Utf8(dir.File("shared.chr"));
+    int32_t size = static_cast<int32_t>(path.size() + 1);
+    ASSERT_GT(lib.LoadCharacter(Block(path), &size), 0);
+  }
+  EXPECT_EQ(dlopen(KIV_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr);
+  EXPECT_EQ(kiv::test::ReadVariablesFile(dir.ReadBytes("one.tvs")).Key, "one");
+  EXPECT_EQ(kiv::test::ReadVariablesFile(dir.ReadBytes("two.tvs")).Key, "two");
+  EXPECT_EQ(kiv::test::ReadVariablesFile(dir.ReadBytes("shared.tvs")).Key, "late");
+}
+
+}  // namespace
