@@ -129,6 +129,14 @@ TEST_F(ExpandScriptTest, SelfReproducingVariableStopsAtTheEvaluationBound) {
   EXPECT_EQ(result.substr(0, 22), u"{COUNT01++}{COUNT01++}");
 }
 
+TEST_F(ExpandScriptTest, EveryTagWrittenInTheInputIsEvaluated) {
+  const int tags = MaxTagEvaluations + 10;
+  std::u16string script;
+  for (int i = 0; i < tags; ++i) script += u"{COUNT01++}";
+  EXPECT_EQ(Expand(script), script);
+  EXPECT_EQ(State.NumVar[1], tags);
+}
+
 TEST_F(ExpandScriptTest, ScriptizeLoopStops) {
   State.TextVar[1] = u"x[SCRIPTIZE:[MEMO01]]";
   const std::u16string result = Expand(u"{SCRIPTIZE:{MEMO01}}");

@@ -10,6 +10,8 @@
 // positions say where scanning goes on after a value has replaced its tag.
 #include "Character/Script/ExpandScript.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "Character/Script/KeywordTable.h"
@@ -24,7 +26,10 @@ namespace {
 class TExpansion {
  public:
   TExpansion(TCharacterState& character, const std::u16string& text)
-      : FCharacter(character), FNow(platform::NowLocal()), FUnread(text.rbegin(), text.rend()) {}
+      : FCharacter(character),
+        FNow(platform::NowLocal()),
+        FUnread(text.rbegin(), text.rend()),
+        FMaxEvaluations(MaxTagEvaluations + std::count(text.begin(), text.end(), u'}')) {}
 
   std::u16string Run() {
     while (!FUnread.empty()) {
@@ -55,7 +60,7 @@ class TExpansion {
   // text for a closing brace with no open brace, or the text expanded so far
   // when a bound is reached.
   std::optional<std::u16string> CloseTag() {
-    if (FEvaluations >= MaxTagEvaluations) return Finish();
+    if (FEvaluations >= FMaxEvaluations) return Finish();
     ++FEvaluations;
     const std::u16string r = std::move(FCurrent);
     const int depth = FBraces.Count();
@@ -107,7 +112,10 @@ class TExpansion {
   std::u16string FCurrent;
   TIntStack FBraces;
   TStrStack FSaved;
-  int FEvaluations = 0;
+  // Every tag written in the input may be evaluated once; the bound limits
+  // only the evaluations that values read again bring about.
+  const int64_t FMaxEvaluations;
+  int64_t FEvaluations = 0;
   size_t FInserted = 0;
 };
 

@@ -11,8 +11,10 @@
 //
 // Bound on repeated expansion. A value that reproduces its own tag (a text
 // variable holding «{MEMO01}» read by «{MEMO01}», a SCRIPTIZE: loop) would be
-// read again without end, so one expansion does at most
-// MaxTagEvaluations tag evaluations and inserts values of at most
+// read again without end, so one expansion does at most MaxTagEvaluations tag
+// evaluations beyond one for each closing brace of the input (every tag
+// written in the input can be evaluated; what is bounded is what the
+// re-reading of values brings about), and it inserts values of at most
 // MaxInsertedUnits UTF-16 units in total (every character of the work text is
 // read once plus once per insertion, so this bounds the work as well as the
 // size of the work text, whatever the length of the input). When a further
