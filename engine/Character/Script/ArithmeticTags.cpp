@@ -106,16 +106,18 @@ std::u16string TwoOperands(const TTag& tag, int keywordLength, F f) {
 }
 
 // Trigonometry of a huge argument depends only on its last bits: refused.
-Real TrigArgument(const TTag& tag, std::u16string_view keyword) {
-  Real x = Operand(tag, keyword);
-  if (std::fabs(x) >= 0x1p63L) Fail("argument too large");
-  return x;
+template <class F>
+std::u16string Trigonometric(const TTag& tag, std::u16string_view keyword, F f) {
+  return OneOperand(tag, keyword, [f](Real x) {
+    if (std::fabs(x) >= 0x1p63L) Fail("argument too large");
+    return f(x);
+  });
 }
 
 // An integral real result as a whole number within [min, max].
 template <class Int>
 std::u16string WriteWhole(Real value) {
-  // The bounds are powers of two (or one below), exact in the 64-bit significand.
+  // -2^(bits-1) and 2^(bits-1), both exact in the 64-bit significand.
   constexpr Real Low = static_cast<Real>(std::numeric_limits<Int>::min());
   constexpr Real High = -Low;  // exclusive
   if (!(value >= Low && value < High)) Fail("integer out of range");
@@ -143,18 +145,20 @@ Real IntegralPower(Real a, uint32_t n) {
   return result;
 }
 
+// The tests in their fixed order: exponent 0, base 0, integral exponent
+// within 32 bits, then e^(b ln a) (a negative base fails there).
 Real PowerOf(Real a, Real b) {
   if (b == 0) return 1;
   if (a == 0 && b > 0) return 0;
   if (b == std::trunc(b) && std::fabs(b) <= 2147483647.0L) {
-    auto n = static_cast<uint32_t>(std::fabs(b));
-    if (b > 0) return IntegralPower(a, n);
-    Real magnitude = IntegralPower(a, n);
-    if (std::isinf(magnitude)) {
+    Real power = IntegralPower(a, static_cast<uint32_t>(std::fabs(b)));
+    if (b > 0) return power;
+    // a^n beyond the format makes 1 / a^n too small for it: underflow, no error.
+    if (std::isinf(power)) {
       std::feclearexcept(FE_OVERFLOW);
       return 0;
     }
-    return 1 / magnitude;
+    return 1 / power;
   }
   return std::exp(b * std::log(a));
 }
@@ -237,16 +241,13 @@ std::u16string ArcCos(const TTag& tag) {
 }
 
 std::u16string Sin(const TTag& tag) {
-  Real x = TrigArgument(tag, u"SIN:");
-  return WriteReal(Checked([&] { return std::sin(x); }));
+  return Trigonometric(tag, u"SIN:", [](Real x) { return std::sin(x); });
 }
 std::u16string Cos(const TTag& tag) {
-  Real x = TrigArgument(tag, u"COS:");
-  return WriteReal(Checked([&] { return std::cos(x); }));
+  return Trigonometric(tag, u"COS:", [](Real x) { return std::cos(x); });
 }
 std::u16string Tan(const TTag& tag) {
-  Real x = TrigArgument(tag, u"TAN:");
-  return WriteReal(Checked([&] { return std::tan(x); }));
+  return Trigonometric(tag, u"TAN:", [](Real x) { return std::tan(x); });
 }
 
 std::u16string Pi(const TTag&) { return WriteReal(std::numbers::pi_v<Real>); }
