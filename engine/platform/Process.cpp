@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +67,39 @@ std::u16string TakeArgument(std::u16string_view line, size_t& i) {
     }
   }
   return item;
+}
+
+// The items after the program, from position i on.
+void AppendArguments(std::u16string_view line, size_t i, std::vector<std::u16string>& items) {
+  for (;;) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    if (i == line.size()) return;
+    items.push_back(TakeArgument(line, i));
+  }
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// An unquoted program path may hold blanks (a data folder such as
+// "/home/me/my chara/"). Like the Windows loader, take the shortest start of
+// the line, ending at a blank or tab, that names an executable file; without
+// one, the program is the first item as split.
+std::vector<std::u16string> ProgramAndArguments(std::u16string_view line) {
+  const std::u16string_view blanks = u" \t";
+  for (size_t end = line.find_first_of(blanks); end != std::u16string_view::npos;
+       end = line.find_first_of(blanks, end + 1)) {
+    std::u16string_view program = line.substr(0, end);
+    if (program.find(u'"') != std::u16string_view::npos) break;
+    if (IsExecutableFile(ToNativePath(program))) {
+      std::vector<std::u16string> items{std::u16string(program)};
+      AppendArguments(line, end, items);
+      return items;
+    }
+  }
+  return SplitCommandLine(line);
 }
 
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
@@ -186,11 +220,7 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view commandLine) {
   if (commandLine.empty()) return items;
   size_t i = 0;
   items.push_back(TakeProgram(commandLine, i));
-  for (;;) {
-    while (i < commandLine.size() && IsBlank(commandLine[i])) ++i;
-    if (i == commandLine.size()) break;
-    items.push_back(TakeArgument(commandLine, i));
-  }
+  AppendArguments(commandLine, i, items);
   return items;
 }
 
@@ -239,11 +269,11 @@ void TProcess::Close() {
 }
 
 TProcess StartProgram(std::u16string_view commandLine) {
-  std::vector<std::u16string> items = SplitCommandLine(commandLine);
+  std::vector<std::u16string> items = ProgramAndArguments(commandLine);
   if (items.empty() || items[0].empty()) return {};
   std::vector<std::string> args{ToNativePath(items[0])};
   for (size_t i = 1; i < items.size(); ++i) args.push_back(ToUtf8(items[i]));
-  if (access(args[0].c_str(), X_OK) != 0) return {};
+  if (!IsExecutableFile(args[0])) return {};
   return Spawn(args, false, "");
 }
 

@@ -68,8 +68,10 @@ class TProcess {
 
 // Starts the program of a Windows command line in the current folder: the
 // first item is the program's path (a backslash counts as "/"), the others
-// are its arguments, in UTF-8. No handle when the program cannot be started
-// (missing, not executable, or the command line names none).
+// are its arguments, in UTF-8. As on Windows, an unquoted program path may
+// hold blanks: the shortest start of the line ending at a blank that names an
+// executable file is the program. No handle when the program cannot be
+// started (missing, not an executable file, or the command line names none).
 TProcess StartProgram(std::u16string_view commandLine);
 
 // The desktop's "open" action: runs xdg-open (found through PATH) with the

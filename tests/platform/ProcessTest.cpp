@@ -126,6 +126,17 @@ TEST_F(ProcessTest, StartsTheProgramWithItsArgumentVector) {
   EXPECT_EQ(Lines(Dir.ReadBytes("cwd")), std::vector<std::string>{fs::current_path().string()});
 }
 
+TEST_F(ProcessTest, FindsAnUnquotedProgramPathWithBlanks) {
+  fs::create_directories(Dir.Path() / "my tools");
+  fs::create_directories(Dir.Path() / "my");  // a folder is never the program
+  WriteScript(Dir, "my tools/args.sh", "printf '%s\\n' \"$0\" \"$@\" > " + Path("args"));
+  TProcess process = StartProgram(U(Path("my tools/args.sh") + " \"a b\" c"));
+  ASSERT_TRUE(process.Valid());
+  ASSERT_EQ(process.WaitFor(10'000), TWaitResult::Ended);
+  EXPECT_EQ(Lines(Dir.ReadBytes("args")),
+            (std::vector<std::string>{Path("my tools/args.sh"), "a b", "c"}));
+}
+
 TEST_F(ProcessTest, GivesNoHandleForAProgramThatCannotStart) {
   Dir.WriteBytes("plain.sh", "#!/bin/sh\n");
   fs::permissions(Dir.Path() / "plain.sh", fs::perms::owner_read | fs::perms::owner_write);

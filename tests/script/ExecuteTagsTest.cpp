@@ -80,10 +80,10 @@ class ExecuteTagsTest : public ::testing::Test {
   // (NAME.args) and its pid (NAME.pid), waits for NAME.go, then writes two
   // lines into the file its first argument names.
   void WriteTool(const std::string& name) {
-    WriteExecutable(name + ".sh", "printf '%s\\n' \"$0\" \"$@\" > " + Path(name + ".args") +
-                                      "\necho $$ > " + Path(name + ".tmp") + "; mv " +
-                                      Path(name + ".tmp") + " " + Path(name + ".pid") +
-                                      "\nwhile [ ! -e " + Path(name + ".go") +
+    auto quoted = [&](const std::string& suffix) { return "'" + Path(name + suffix) + "'"; };
+    WriteExecutable(name + ".sh", "printf '%s\\n' \"$0\" \"$@\" > " + quoted(".args") +
+                                      "\necho $$ > " + quoted(".tmp") + "; mv " + quoted(".tmp") +
+                                      " " + quoted(".pid") + "\nwhile [ ! -e " + quoted(".go") +
                                       " ]; do sleep 0.02; done\nprintf '" + Ansi("結果") +
                                       " 1\\r\\nline 2\\r\\n' > \"$1\"");
   }
@@ -153,6 +153,18 @@ TEST_F(ExecuteTagsTest, EntrustPassesTheResultPathAndTheArguments) {
     fs::remove(Dir.Path() / "tool.pid");
     fs::remove(Dir.Path() / "tool.go");
   }
+}
+
+TEST_F(ExecuteTagsTest, EntrustWorksInADataFolderWithBlanks) {
+  fs::create_directory(Dir.Path() / "my chara");
+  State->FDataFolder = U(Path("my chara") + "/");
+  WriteTool("my chara/tool");
+  ASSERT_EQ(Expand("{ENTRUSTtool.sh|x}"), "True");
+  ToolPid("my chara/tool");
+  EXPECT_EQ(Lines(Dir.ReadBytes("my chara/tool.args")),
+            (std::vector<std::string>{Path("my chara/tool.sh"), Path("my chara/Result.txt"), "x"}));
+  LetFinish("my chara/tool");
+  EXPECT_TRUE(Eventually([&] { return State->FEntrustDone.load(); }));
 }
 
 TEST_F(ExecuteTagsTest, EntrustWithoutBarIsNotTaken) {
