@@ -16,7 +16,7 @@ TTessalDataA::TTessalDataA(bool Once, TExpandTagsEvent ExpandTags)
 TTessalDataA::~TTessalDataA() = default;
 
 void TTessalDataA::Prepare() {
-  FIndexed = false;
+  FIndexedSize = kStale;
   FLastMatchesValid = false;
 }
 
@@ -26,10 +26,7 @@ void TTessalDataA::LoadFromFile(const std::u16string& FileName) {
   FData.reserve(FData.size() + lines->size());
   try {
     ForEachFieldLine(*lines, 3, [&](std::u16string last, std::vector<std::u16string>& fields) {
-      if (last == kPrior)
-        FGroups.AddMarker(static_cast<uint32_t>(FData.size()));
-      else
-        ++FAvailable;
+      if (last != kPrior) ++FAvailable;
       FData.push_back({pattern::TbmRExp(std::move(last)), pattern::TbmRExp(PrepareField(fields[1])),
                        std::move(fields[2])});
     });
@@ -61,17 +58,22 @@ bool TTessalDataA::IsMarker(uint32_t Index) const {
 }
 
 void TTessalDataA::EnsureIndex() {
-  if (FIndexed) return;
+  if (FIndexedSize == FData.size()) return;
+  FGroups.Clear();
   FLastIndex.Clear();
   FInputIndex.Clear();
   for (uint32_t i = 0; i < FData.size(); ++i) {
-    if (IsMarker(i)) continue;
+    if (IsMarker(i)) {
+      FGroups.AddMarker(i);
+      continue;
+    }
     FLastIndex.Add(i, FData[i].LastPattern.GetPattern());
     FInputIndex.Add(i, FData[i].InputPattern.GetPattern());
   }
   FLastIndex.Build();
   FInputIndex.Build();
-  FIndexed = true;
+  FIndexedSize = FData.size();
+  FLastMatchesValid = false;
 }
 
 // FLastAnswer is a plain field, so the list is keyed by its value rather

@@ -59,7 +59,9 @@ class TTessalDataA : public TTessalData {
   TLiteralIndex FInputIndex;
   TMatcherCache FLastMatchers;
   TMatcherCache FInputMatchers;
-  bool FIndexed = false;
+  // FData.size() when the index and groups were built; kStale after a load.
+  static constexpr size_t kStale = SIZE_MAX;
+  size_t FIndexedSize = kStale;
   // The entries whose last-answer pattern matches FLastMatchesFor, ascending.
   std::vector<uint32_t> FLastMatches;
   std::u16string FLastMatchesFor;

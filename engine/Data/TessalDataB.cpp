@@ -13,7 +13,7 @@ TTessalDataB::TTessalDataB(bool Once, TExpandTagsEvent ExpandTags)
 
 TTessalDataB::~TTessalDataB() = default;
 
-void TTessalDataB::Prepare() { FIndexed = false; }
+void TTessalDataB::Prepare() { FIndexedSize = kStale; }
 
 void TTessalDataB::LoadFromFile(const std::u16string& FileName) {
   const auto lines = ReadDataFile(FileName);
@@ -21,10 +21,7 @@ void TTessalDataB::LoadFromFile(const std::u16string& FileName) {
   FData.reserve(FData.size() + lines->size());
   try {
     ForEachFieldLine(*lines, 2, [&](std::u16string pattern, std::vector<std::u16string>& fields) {
-      if (pattern == kPrior)
-        FGroups.AddMarker(static_cast<uint32_t>(FData.size()));
-      else
-        ++FAvailable;
+      if (pattern != kPrior) ++FAvailable;
       FData.push_back({pattern::TbmRExp(std::move(pattern)), std::move(fields[1])});
     });
   } catch (...) {
@@ -42,7 +39,7 @@ void TTessalDataB::Clear() {
   FGroups.Clear();
   FIndex.Clear();
   FMatchers.Clear();
-  FIndexed = false;
+  FIndexedSize = kStale;
 }
 
 bool TTessalDataB::IsMarker(uint32_t Index) const {
@@ -50,12 +47,17 @@ bool TTessalDataB::IsMarker(uint32_t Index) const {
 }
 
 void TTessalDataB::EnsureIndex() {
-  if (FIndexed) return;
+  if (FIndexedSize == FData.size()) return;
+  FGroups.Clear();
   FIndex.Clear();
-  for (uint32_t i = 0; i < FData.size(); ++i)
-    if (!IsMarker(i)) FIndex.Add(i, FData[i].InputPattern.GetPattern());
+  for (uint32_t i = 0; i < FData.size(); ++i) {
+    if (IsMarker(i))
+      FGroups.AddMarker(i);
+    else
+      FIndex.Add(i, FData[i].InputPattern.GetPattern());
+  }
   FIndex.Build();
-  FIndexed = true;
+  FIndexedSize = FData.size();
 }
 
 std::u16string TTessalDataB::Answer(const std::u16string& Input) {

@@ -54,7 +54,9 @@ class TTessalDataB : public TTessalData {
   TPriorityGroups FGroups;
   TLiteralIndex FIndex;
   TMatcherCache FMatchers;
-  bool FIndexed = false;
+  // FData.size() when the index and groups were built; kStale after a load.
+  static constexpr size_t kStale = SIZE_MAX;
+  size_t FIndexedSize = kStale;
   std::vector<uint32_t> FCandidates;  // scratch of Answer
 };
 

@@ -26,12 +26,9 @@ void TTessalDataC::LoadFromFile(const std::u16string& FileName) {
     const std::u16string normalized = NormalizeText(line);
     if (normalized == kEndOfData) break;
     if (normalized == kPrior) {
-      FGroups.AddMarker(static_cast<uint32_t>(FData.size()));
-      FUnused.push_back(0);
       FData.push_back({std::u16string(kPrior)});
     } else {
       ++FAvailable;
-      ++FUnused.back();
       FData.push_back({line});
     }
   }
@@ -41,15 +38,30 @@ void TTessalDataC::LoadFromFile(const std::u16string& FileName) {
 void TTessalDataC::Clear() {
   TTessalData::Clear();
   FData.clear();
+  FUnused.clear();  // counted afresh
+}
+
+void TTessalDataC::EnsureCounts() {
+  if (FCountedSize == FData.size() && !FUnused.empty()) return;
   FGroups.Clear();
   FUnused.assign(1, 0);
+  for (uint32_t i = 0; i < FData.size(); ++i) {
+    if (FData[i].Answer == kPrior) {
+      FGroups.AddMarker(i);
+      FUnused.push_back(0);
+    } else if (!FData[i].Used) {
+      ++FUnused.back();
+    }
+  }
   FFirstOpen = 0;
+  FCountedSize = FData.size();
 }
 
 std::u16string TTessalDataC::Answer(const std::u16string& /*Input*/) {
   if (FData.empty()) return {};
-  // Groups before FFirstOpen never gain entries again: loading appends to
-  // the last group, and used entries stay used.
+  EnsureCounts();
+  // Groups before FFirstOpen never gain unused entries while the counts
+  // stand: used entries stay used.
   while (FFirstOpen + 1 < FUnused.size() && FUnused[FFirstOpen] == 0) ++FFirstOpen;
   const uint32_t count = FUnused[FFirstOpen];
   if (count == 0) return {};
@@ -71,6 +83,7 @@ uint32_t TTessalDataC::NthUnused(uint32_t Group, uint32_t N) const {
 }
 
 std::u16string TTessalDataC::PlainAnswer(const std::u16string& /*Input*/) {
+  EnsureCounts();  // Take keeps them
   TAnswerList list(kAnswerGrowBy);
   WalkGroups(
       FData.size(), [&](uint32_t i) { return FData[i].Answer == kPrior; },

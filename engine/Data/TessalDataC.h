@@ -41,12 +41,15 @@ class TTessalDataC : public TTessalData {
   TDatumCArray FData;
 
  private:
+  void EnsureCounts();
   uint32_t NthUnused(uint32_t Group, uint32_t N) const;
   std::u16string Take(uint32_t Index, uint32_t Group);
 
+  // Counted from FData after a Clear and whenever a load changed its size.
   TPriorityGroups FGroups;
-  std::vector<uint32_t> FUnused{0};  // per group: entries not used
-  uint32_t FFirstOpen = 0;           // no group before it has an unused entry
+  std::vector<uint32_t> FUnused;  // per group: entries not used
+  uint32_t FFirstOpen = 0;        // no group before it has an unused entry
+  size_t FCountedSize = 0;
 };
 
 }  // namespace kiv
