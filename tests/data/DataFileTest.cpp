@@ -7,8 +7,8 @@
 #include "Data/TessalDataB.h"
 #include "Data/TessalDataC.h"
 #include "DataTestSupport.h"
+#include "Errors.h"
 #include "Utils/Crypt.h"
-#include "platform/TextFile.h"
 
 namespace kiv {
 namespace {
@@ -142,6 +142,20 @@ TEST(DataFileFrame, MissingFileChangesNothing) {
   EXPECT_EQ(set.FData.size(), 1u);
   EXPECT_EQ(set.FAvailable, 1);
 }
+
+#ifdef __linux__
+// A file that exists but cannot be read (as any user): the error travels on
+// and the entries of earlier files stay.
+TEST(DataFileFrame, UnreadableFileRaisesAndKeepsEarlierEntries) {
+  DataFiles files;
+  TTessalDataB set(true, Never);
+  set.LoadFromFile(files.Write("b.txt", {"a,1"}));
+  EXPECT_THROW(set.LoadFromFile(u"/proc/self/mem"), EFileError);
+  EXPECT_EQ(set.FData.size(), 1u);
+  EXPECT_EQ(set.FAvailable, 1);
+  EXPECT_EQ(set.Answer(u"A"), u"1");
+}
+#endif
 
 std::string Enciphered(const std::vector<std::string>& utf8Lines, size_t keep) {
   std::vector<std::string> lines;
