@@ -160,6 +160,25 @@ TEST_F(ExportsTest, ThinkAnswersWithTagsLeftIn) {
   lib.UnloadCharacter(id);
 }
 
+TEST_F(ExportsTest, ExpandTagsKeepsUpperSlotsAcrossLoads) {
+  auto expand = [&](int32_t id, const std::string& text) {
+    int32_t size = static_cast<int32_t>(text.size() + 1);
+    void* result = lib.ExpandTags(id, Block(text), &size);
+    return Take(result, size);
+  };
+  int32_t id = Load("alice.chr");
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(expand(id, "{COUNT50:2.5}{FLAG99:TRUE}{COUNT49:7}").Text,
+            "{COUNT50:2.5}{FLAG99:TRUE}{COUNT49:7}");
+  Reply r = expand(id, "{COUNT50}/{FLAG99}/{COUNT49}");
+  EXPECT_EQ(r.Text, "2.5/True/7");
+  EXPECT_EQ(r.Size, 11);
+  EXPECT_EQ(lib.UnloadCharacter(id), 0);
+  id = Load("alice.chr");
+  EXPECT_EQ(expand(id, "{COUNT50}/{FLAG99}/{COUNT49}").Text, "2.5/True/0");
+  lib.UnloadCharacter(id);
+}
+
 TEST_F(ExportsTest, InboundBlocksOfOddSizes) {
   int32_t id = Load("alice.chr");
   ASSERT_GT(id, 0);
