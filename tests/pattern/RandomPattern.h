@@ -79,7 +79,7 @@ class TPatternGenerator {
         // The same letter as a hexadecimal or octal code.
         const int code = letter[0];
         char hex[8], oct[8];
-        std::snprintf(hex, sizeof hex, "\\x%x", code);
+        std::snprintf(hex, sizeof hex, "\\x%04x", code);  // four digits: a letter may follow
         std::snprintf(oct, sizeof oct, "\\%o", code);
         return {Pick(2) ? hex : oct, letter};
       }

@@ -8,7 +8,8 @@
 // fewest members); an alternation is the union of its branches (nothing if
 // any branch has nothing); "?" and "*" give nothing; "+" gives its item's
 // set, and an exact item under "+" also ends the run before it and starts
-// the one after it ("ab+c" needs "ab" and "bc"). "." and wider classes give
+// the one after it ("ab+c" holds "ab" and "bc", "a+bcd" holds "abcd").
+// "." and wider classes give
 // nothing. Sets are kept free of members that contain another member.
 #pragma once
 

@@ -1,0 +1,42 @@
+// The matcher against std::regex on random small patterns and texts. Both
+// search anywhere in the text; the texts hold no line breaks, so "^" and "$"
+// mean the same in both.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "RandomPattern.h"
+#include "platform/pattern/Pattern.h"
+#include "support/TestSupport.h"
+
+namespace kiv::pattern {
+namespace {
+
+// A pattern whose extra alternative can never match the test texts (it
+// needs 64 "x" at a line start) yet gives it more character tests than one
+// machine word of states holds, and an anchor, so the automaton must run.
+std::string Padded(const std::string& pattern) {
+  return "(" + pattern + ")|^" + std::string(64, 'x');
+}
+
+void CompareOn(uint32_t seed, bool padded, int patterns) {
+  test::TPatternGenerator gen(seed);
+  for (int i = 0; i < patterns; ++i) {
+    const test::TRandomPattern p = gen.Next();
+    const auto program = Compile(test::U(padded ? Padded(p.Ours) : p.Ours));
+    const std::regex reference(p.Ecma, std::regex::ECMAScript);
+    for (int j = 0; j < 15; ++j) {
+      const std::string text = gen.Text(8);
+      ASSERT_EQ(Search(*program, test::U(text)), std::regex_search(text, reference))
+          << "pattern «" << p.Ours << "» (" << p.Ecma << ") text «" << text << "»";
+    }
+  }
+}
+
+TEST(Differential, AgreesWithStdRegexOnSmallPatterns) { CompareOn(7, false, 3000); }
+
+TEST(Differential, AgreesWithStdRegexOnLargePatterns) { CompareOn(11, true, 1000); }
+
+}  // namespace
+}  // namespace kiv::pattern
