@@ -123,6 +123,11 @@ class TAnalyzer {
     };
     const uint32_t* items = FTree.ChildrenOf(n);
     for (uint32_t i = 0; i < n.Count; ++i) {
+      const TNode& child = FTree[items[i]];
+      if (child.Kind == TNodeKind::kLiteral) {  // the common case, without a cross product
+        for (auto& s : run) s.push_back(child.Ch);
+        continue;
+      }
       TInfo item = Analyze(items[i]);
       if (item.LoopItem) {
         // x+ begins and ends with a match of x: the run ends with one and the

@@ -1,7 +1,7 @@
 #include "platform/pattern/Pattern.h"
 
 #include <algorithm>
-#include <optional>
+#include <memory>
 
 #include "platform/pattern/Literals.h"
 #include "platform/pattern/Machine.h"
@@ -22,7 +22,7 @@ class TProgram {
     if (literals.Exact && !tree.HasAnchors) {
       FExact = std::move(*literals.Exact);
     } else {
-      FMachine.emplace(tree);
+      FMachine = std::make_unique<const TMachine>(tree);
     }
   }
 
@@ -41,7 +41,7 @@ class TProgram {
 
   size_t Bytes() const {
     return sizeof(*this) + Bytes(FRequired) + Bytes(FExact) +
-           (FMachine ? FMachine->MemoryBytes() : 0);
+           (FMachine ? sizeof(TMachine) + FMachine->MemoryBytes() : 0);
   }
 
  private:
@@ -68,7 +68,7 @@ class TProgram {
   // automaton is needed.
   std::vector<std::u16string> FRequired;
   std::vector<std::u16string> FExact;
-  std::optional<TMachine> FMachine;
+  std::unique_ptr<const TMachine> FMachine;  // null when FExact answers alone
   std::string FFault;
 };
 
