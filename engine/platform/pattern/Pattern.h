@@ -1,13 +1,18 @@
 // Patterns of the knowledge data and of the LIKE tag: our own parser of the
 // pattern dialect and a matcher that never backtracks.
 //
-// The dialect (documented in full in PatternParser.h): literal characters,
-// ".", classes "[...]" and "[^...]" with ranges, "|", "(...)", "*", "+", "?",
-// "^" and "$" (start and end of line), "\" escapes. One UTF-16 unit of the
-// text is one character (every code page 932 character is one unit).
+// The dialect, its choices and the exact list of faulty patterns are in
+// PatternParser.h: literal characters (braces included), "." (any character,
+// line breaks too), classes "[...]" and "[^...]" with ranges, "|", "(...)",
+// "*", "+", "?", "^" and "$" (start and end of a line, around LF, CR or
+// CR LF), "\" escapes and character codes. The empty pattern, an empty
+// alternative and "()" match the empty text, so every text. One UTF-16 unit
+// of the text is one character (every code page 932 character is one unit).
 //
 // Only "is there a match anywhere in the text" is asked. Matching takes time
-// linear in the length of the text for any pattern.
+// linear in the length of the text for any pattern (Machine.h); literals
+// that every match must contain (Literals.h) answer most searches first.
+// Compiled programs are immutable and may be searched from several threads.
 #pragma once
 
 #include <cstddef>
