@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kiv.h"
+#include "platform/CodePage.h"
 
 namespace {
 
@@ -181,6 +182,85 @@ void BM_LoadUnloadBesideOthers(benchmark::State& state) {
   for (int32_t id : ids) Lib().unload(id);
 }
 BENCHMARK(BM_LoadUnloadBesideOthers)->Arg(0)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// Think through the export on a character whose knowledge is 100,000 B
+// entries with Japanese patterns of one to three words, some with classes,
+// alternatives or optional parts. The utterances share characters with the
+// patterns; about half of them match an entry.
+class LargeBFolder {
+ public:
+  explicit LargeBFolder(int entries)
+      : FPath(fs::temp_directory_path() / ("kiv-bench-largeb-" + std::to_string(getpid()))) {
+    fs::create_directories(FPath);
+    std::mt19937 rng(7);
+    std::u16string text;
+    for (int i = 0; i < entries; ++i) {
+      text += Pattern(rng) + u"," + u"そうなんだ" + Word(rng) + u"\r\n";
+    }
+    Write("talk.txt", kiv::platform::UnicodeToAnsi(text));
+    Write("large.chr", "version\r\n210\r\nname\r\nlarge\r\nfolder\r\n\r\ndatab2\r\ntalk.txt\r\n");
+    for (int i = 0; i < 64; ++i) {
+      std::u16string utterance = u"ねえ、" + Word(rng) + u"の" + Word(rng) + u"について話そう";
+      FUtterances.push_back(kiv::platform::UnicodeToAnsi(utterance));
+    }
+  }
+  ~LargeBFolder() {
+    std::error_code ec;
+    fs::remove_all(FPath, ec);
+  }
+  std::string Character() const { return (FPath / "large.chr").string(); }
+  const std::vector<std::string>& Utterances() const { return FUtterances; }
+
+ private:
+  static std::u16string Word(std::mt19937& rng) {
+    static const std::u16string alphabet =
+        u"天気雨晴風雪春夏秋冬朝昼夜空海山川花木森鳥猫犬魚星月日本語学校先生友達家族料理音楽映画旅行仕事"
+        u"アイウエオカキクケコサシスセソタチツテト";
+    std::u16string word;
+    for (int n = 2 + static_cast<int>(rng() % 2); n > 0; --n) word += alphabet[rng() % alphabet.size()];
+    return word;
+  }
+  static std::u16string Pattern(std::mt19937& rng) {
+    switch (rng() % 10) {
+      case 0:
+        return Word(rng) + u"[" + Word(rng) + u"]";
+      case 1:
+        return u"(" + Word(rng) + u"|" + Word(rng) + u")";
+      default: {
+        std::u16string pattern = Word(rng);
+        if (rng() % 3 == 0) pattern += Word(rng);
+        return pattern;
+      }
+    }
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(FPath / name, std::ios::binary) << bytes;
+  }
+  fs::path FPath;
+  std::vector<std::string> FUtterances;
+};
+
+void BM_ThinkExportLargeB(benchmark::State& state) {
+  LargeBFolder folder(static_cast<int>(state.range(0)));
+  int32_t id = Load(folder.Character());
+  if (id == 0) state.SkipWithError("load failed");
+  std::size_t turn = 0, answered = 0;
+  for (auto _ : state) {
+    int32_t size;
+    void* block = Block(folder.Utterances()[turn++ % folder.Utterances().size()], size);
+    void* answer = Lib().think(id, block, &size, KIV_ALL_DATA);
+    if (size > 1) ++answered;
+    std::free(answer);
+  }
+  state.counters["answered_share"] = turn ? static_cast<double>(answered) / turn : 0;
+  Lib().unload(id);
+}
+BENCHMARK(BM_ThinkExportLargeB)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
