@@ -200,6 +200,12 @@ TEST_F(ConditionTagsTest, CountReadsAndChangesNumbers) {
       {"{COUNT01-０.5}", "{COUNT01-０.5}", 14},
       {"{COUNT01*3}", "{COUNT01*3}", 14},
       {"{COUNT01:-1}{COUNT01}", "{COUNT01:-1}-1", -1},
+      // Beyond the range of a double: fails, the variable keeps its value.
+      {"{COUNT01:1e400}", "{COUNT01:1e400}", -1},
+      {"{COUNT01:1.5e308}{COUNT01+1e308}", "{COUNT01:1.5e308}{COUNT01+1e308}", 1.5e308},
+      {"{COUNT01}", "1.5E308", 1.5e308},
+      {"{COUNT01:-1.5e308}{COUNT01-1e308}", "{COUNT01:-1.5e308}{COUNT01-1e308}", -1.5e308},
+      {"{COUNT01:1e-400}", "{COUNT01:1e-400}", 0},
   };
   for (const TStep& step : steps) {
     SCOPED_TRACE(step.Input);

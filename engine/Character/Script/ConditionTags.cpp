@@ -4,13 +4,15 @@
 //
 // Every handler reads its operands before it changes anything, so a failing
 // tag (an unreadable number or date, a variable number outside 0 to 99)
-// leaves the variables as they were. Truth values, numbers and dates are
-// read from N, so case and width do not matter; texts that are kept or
-// returned (IFTRUE, IFFALSE, MEMO) come from R, as written.
+// leaves the variables as they were. A COUNT result beyond the range of the
+// double-precision numeric variables is a failure too. Truth values, numbers
+// and dates are read from N, so case and width do not matter; texts that are
+// kept or returned (IFTRUE, IFFALSE, MEMO) come from R, as written.
 //
 // ISSAMED reads its dates with TryTextToDateTime, the reader DATEDIFF uses
 // too: it accepts what DATE and NOW write ("yyyy/mm/dd", "yyyy/mm/dd
 // hh:nn:ss") and the further forms documented in DateTime.cpp.
+#include <cmath>
 #include <stdexcept>
 
 #include "Character/CharacterState.h"
@@ -44,6 +46,15 @@ std::u16string CompareNumbers(const TTag& tag, int aFrom, TCompare compare) {
   const long double a = TextToReal(Sub(tag.N, aFrom, tag.P - 1));
   const long double b = TextToReal(From(tag.N, tag.P + 1));
   return BooleanToText(compare(a, b));
+}
+
+// NumVar holds doubles: a sum or operand beyond their range would be stored as
+// infinity, written "INF" and lost when the variables file is read back, so
+// it fails instead and the variable keeps its value.
+double StoredNumber(long double value) {
+  const double stored = static_cast<double>(value);
+  if (!std::isfinite(stored)) throw std::overflow_error("number out of range");
+  return stored;
 }
 
 double ReadDate(const std::u16string& text) {
@@ -152,13 +163,13 @@ std::u16string Count(const TTag& tag) {
   const bool byOne = tag.L == 9 && tag.N[8] == op;
   switch (op) {
     case u'+':
-      variable = static_cast<double>(variable + (byOne ? 1 : TextToReal(From(tag.N, 9))));
+      variable = StoredNumber(variable + (byOne ? 1 : TextToReal(From(tag.N, 9))));
       break;
     case u'-':
-      variable = static_cast<double>(variable - (byOne ? 1 : TextToReal(From(tag.N, 9))));
+      variable = StoredNumber(variable - (byOne ? 1 : TextToReal(From(tag.N, 9))));
       break;
     case u':':
-      variable = static_cast<double>(TextToReal(From(tag.N, 9)));
+      variable = StoredNumber(TextToReal(From(tag.N, 9)));
       break;
     default:
       break;
