@@ -13,7 +13,11 @@ const char16_t PathDelim = u'/';
 
 namespace {
 
+// A lone surrogate has no UTF-8 form; it cannot name an existing file either.
 constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -33,9 +37,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
-
 // Position just after the last separator, or 0 when there is none.
 size_t NameStart(const std::u16string& path) {
   for (size_t i = path.size(); i > 0; --i) {
@@ -48,28 +49,29 @@ size_t NameStart(const std::u16string& path) {
 
 bool IsPathDelimiter(char16_t c) { return c == u'\\' || c == u'/'; }
 
-std::string ToNativePath(std::u16string_view path) {
+std::string ToUtf8(std::u16string_view text) {
   std::string out;
-  out.reserve(path.size());
-  for (size_t i = 0; i < path.size(); ++i) {
-    char16_t c = path[i];
-    if (IsPathDelimiter(c)) {
-#ifdef _WIN32
-      out += '\\';
-#else
-      out += '/';
-#endif
-    } else if (IsHighSurrogate(c) && i + 1 < path.size() && IsLowSurrogate(path[i + 1])) {
-      AppendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (path[i + 1] - 0xDC00));
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      AppendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
     } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
-      // A lone surrogate has no UTF-8 form; it cannot name an existing file.
       AppendUtf8(out, kReplacementCharacter);
     } else {
       AppendUtf8(out, c);
     }
   }
   return out;
+}
+
+std::string ToNativePath(std::u16string_view path) {
+  std::u16string native(path);
+  for (char16_t& c : native) {
+    if (IsPathDelimiter(c)) c = PathDelim;
+  }
+  return ToUtf8(native);
 }
 
 bool FileExists(const std::u16string& path) {

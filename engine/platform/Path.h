@@ -17,6 +17,9 @@ extern const char16_t PathDelim;
 // True for both "\" and "/" on POSIX, "\" and "/" on Windows.
 bool IsPathDelimiter(char16_t c);
 
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
+std::string ToUtf8(std::u16string_view text);
+
 // The path as the operating system takes it (UTF-8, "/" separators on POSIX).
 std::string ToNativePath(std::u16string_view path);
 

@@ -102,36 +102,6 @@ std::vector<std::u16string> ProgramAndArguments(std::u16string_view line) {
   return SplitCommandLine(line);
 }
 
-// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
-std::string ToUtf8(std::u16string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 // What every started program gets: /dev/null for its standard streams, no
 // other inherited descriptors, a clean signal mask, SIGPIPE at its default
 // (a host that ignores SIGPIPE would otherwise pass that on).
@@ -171,9 +141,10 @@ class TSpawnSetup {
 };
 
 // Starts args[0] with the arguments; with searchPath a bare name is looked up
-// in PATH. posix_spawn reports a failed exec through its result, so a program
-// that cannot run never gives a handle.
-TProcess Spawn(const std::vector<std::string>& args, bool searchPath, const std::string& folder) {
+// in PATH. posix_spawn reports a failed exec through its result (0 or the
+// error), so a program that cannot run never gives a handle.
+int Spawn(const std::vector<std::string>& args, bool searchPath, const std::string& folder,
+          TProcess& process) {
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -181,7 +152,8 @@ TProcess Spawn(const std::vector<std::string>& args, bool searchPath, const std:
   pid_t pid = -1;
   int rc = (searchPath ? posix_spawnp : posix_spawn)(&pid, argv[0], setup.Actions(),
                                                      setup.Attributes(), argv.data(), environ);
-  return rc == 0 ? TProcess(pid) : TProcess();
+  if (rc == 0) process = TProcess(pid);
+  return rc;
 }
 
 // A reaper runs this module's code for as long as its program runs, possibly
@@ -274,14 +246,23 @@ TProcess StartProgram(std::u16string_view commandLine) {
   std::vector<std::string> args{ToNativePath(items[0])};
   for (size_t i = 1; i < items.size(); ++i) args.push_back(ToUtf8(items[i]));
   if (!IsExecutableFile(args[0])) return {};
-  return Spawn(args, false, "");
+  TProcess process;
+  // An executable text file without a "#!" line is a script of the standard
+  // shell, as the exec functions that search PATH take it. The shell then
+  // reads that file; the command line itself never passes through it.
+  if (Spawn(args, false, "", process) == ENOEXEC) {
+    args.insert(args.begin(), {"/bin/sh", "--"});
+    Spawn(args, false, "", process);
+  }
+  return process;
 }
 
 bool ShellOpen(std::u16string_view target, std::u16string_view folder) {
   std::string document = ToNativePath(target);
   // The opener would take a leading "-" for one of its options.
   if (document.starts_with('-')) document.insert(0, "./");
-  TProcess opener = Spawn({"xdg-open", document}, true, ToNativePath(folder));
+  TProcess opener;
+  Spawn({"xdg-open", document}, true, ToNativePath(folder), opener);
   return opener.Valid() && opener.WaitFor(ShellOpenTimeoutMs) == TWaitResult::Ended &&
          opener.ExitCode() == 0;
 }

@@ -2,10 +2,14 @@
 //
 // A program is always started directly from an argument vector, never through
 // a shell, so nothing in a command line can make the engine run a shell
-// command. Command lines are written the Windows way, since characters are
-// authored on Windows: SplitCommandLine splits them by the rules of the
-// Windows C runtime (blanks and tabs separate, double quotes group, backslashes
-// before a double quote escape it).
+// command. (An executable text file without a "#!" line is handed to /bin/sh
+// as the script file to run, as the exec functions that search PATH do; its
+// arguments still pass as a vector.)
+//
+// Command lines are written the Windows way, since characters are authored on
+// Windows: SplitCommandLine splits them by the rules of the Windows C runtime
+// (blanks and tabs separate, double quotes group, backslashes before a double
+// quote escape it).
 //
 // A started program gets /dev/null as standard input, output and error (it has
 // no window to show), inherits no other descriptors, and runs with the

@@ -115,9 +115,9 @@ void KeepModeOf(const std::string& target, int fd) {
 
 // Makes the rename itself durable; a folder that cannot be synced is no error.
 void SyncFolderOf(const std::string& nativePath) {
-  std::string folder = FolderOf(nativePath);
-  if (folder.empty()) folder = ".";
-  FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const std::string folder = FolderOf(nativePath);
+  const char* name = folder.empty() ? "." : folder.c_str();
+  FileDescriptor fd(::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.Get() >= 0) ::fsync(fd.Get());
 }
 

@@ -21,6 +21,22 @@ TEST(Path, Delimiters) {
   EXPECT_FALSE(IsPathDelimiter(U("＼")[0]));  // the full-width backslash is a letter
 }
 
+TEST(Path, ToUtf8KeepsEveryCharacter) {
+  const std::pair<std::u16string, std::string> cases[] = {
+      {u"", ""},
+      {u"a\\b/c", "a\\b/c"},  // separators are not touched here
+      {u"\u00E9", "\xC3\xA9"},
+      {u"\u3042", "\xE3\x81\x82"},
+      {u"\U0001F600", "\xF0\x9F\x98\x80"},
+      {std::u16string(1, u'\xDC00') + u"x", "\xEF\xBF\xBDx"},  // lone low surrogate
+      {std::u16string(1, u'\xD800') + u"x", "\xEF\xBF\xBDx"},  // lone high surrogate
+  };
+  for (const auto& [text, utf8] : cases) {
+    SCOPED_TRACE(utf8);
+    EXPECT_EQ(ToUtf8(text), utf8);
+  }
+}
+
 TEST(Path, ToNativePathIsUtf8WithSlashes) {
   EXPECT_EQ(ToNativePath(u"a\\b/c"), "a/b/c");
   EXPECT_EQ(ToNativePath(U("キャラ\\データ.txt")), "キャラ/データ.txt");

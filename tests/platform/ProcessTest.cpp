@@ -137,6 +137,19 @@ TEST_F(ProcessTest, FindsAnUnquotedProgramPathWithBlanks) {
             (std::vector<std::string>{Path("my tools/args.sh"), "a b", "c"}));
 }
 
+// Without a "#!" line the shell reads the file as its script; the arguments
+// still arrive one by one, none of them interpreted.
+TEST_F(ProcessTest, RunsAnExecutableScriptWithoutInterpreterLine) {
+  WriteExecutable(Dir, "bare.sh", "printf '%s\\n' \"$0\" \"$@\" > " + Path("args") + "\n");
+  TProcess process = StartProgram(U(Path("bare.sh") + " \"a b\" ;touch$IFS" + Path("x")));
+  ASSERT_TRUE(process.Valid());
+  ASSERT_EQ(process.WaitFor(10'000), TWaitResult::Ended);
+  EXPECT_EQ(process.ExitCode(), 0);
+  EXPECT_EQ(Lines(Dir.ReadBytes("args")),
+            (std::vector<std::string>{Path("bare.sh"), "a b", ";touch$IFS" + Path("x")}));
+  EXPECT_FALSE(fs::exists(Dir.Path() / "x"));
+}
+
 TEST_F(ProcessTest, GivesNoHandleForAProgramThatCannotStart) {
   Dir.WriteBytes("plain.sh", "#!/bin/sh\n");
   fs::permissions(Dir.Path() / "plain.sh", fs::perms::owner_read | fs::perms::owner_write);
