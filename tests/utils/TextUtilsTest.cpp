@@ -7,6 +7,7 @@
 
 #include "Errors.h"
 #include "Utils/TextUtils.h"
+#include "platform/CodePage.h"
 #include "support/TestSupport.h"
 
 namespace kiv {
@@ -41,21 +42,52 @@ TEST(NormalizeText, FoldsOnlyTheTableUnits) {
   }
 }
 
-// Over every UTF-16 unit: exactly the 121 sources change, each to printable
-// ASCII, and a second pass changes nothing.
-TEST(NormalizeText, WholeRangeIsStableAndMapsToAscii) {
-  std::u16string all;
-  for (char32_t unit = 0; unit <= 0xFFFF; ++unit) all.push_back(char16_t(unit));
-  const std::u16string once = NormalizeText(all);
-  ASSERT_EQ(once.size(), all.size());
-  int changed = 0;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (once[i] == all[i]) continue;
-    ++changed;
-    EXPECT_TRUE(once[i] >= 0x20 && once[i] <= 0x7E) << std::hex << i;
+// Every UTF-16 unit against the table written out range by range: ASCII and
+// full-width letters, full-width digits, the ideographic space and the 32
+// punctuation marks in their order; every other unit stays.
+TEST(NormalizeText, EveryUnitMapsAsTheTableSays) {
+  std::u16string expected(0x10000, u'\0');
+  for (char32_t unit = 0; unit <= 0xFFFF; ++unit) expected[unit] = char16_t(unit);
+  for (int i = 0; i < 26; ++i) {
+    expected[u'a' + i] = char16_t(u'A' + i);
+    expected[0xFF21 + i] = char16_t(u'A' + i);
+    expected[0xFF41 + i] = char16_t(u'A' + i);
   }
-  EXPECT_EQ(changed, 121);
-  EXPECT_EQ(NormalizeText(once), once);
+  for (int i = 0; i < 10; ++i) expected[0xFF10 + i] = char16_t(u'0' + i);
+  expected[0x3000] = u' ';
+  const char16_t punctuation[32][2] = {
+      {0xFF01, u'!'}, {0x201D, u'"'},  {0xFF03, u'#'}, {0xFF04, u'$'},  {0xFF05, u'%'},
+      {0xFF06, u'&'}, {0x2019, u'\''}, {0xFF08, u'('}, {0xFF09, u')'},  {0xFF0A, u'*'},
+      {0xFF0B, u'+'}, {0xFF0C, u','},  {0xFF0D, u'-'}, {0xFF0E, u'.'},  {0xFF0F, u'/'},
+      {0xFF1A, u':'}, {0xFF1B, u';'},  {0xFF1C, u'<'}, {0xFF1D, u'='},  {0xFF1E, u'>'},
+      {0xFF1F, u'?'}, {0xFF20, u'@'},  {0xFF3B, u'['}, {0xFFE5, u'\\'}, {0xFF3D, u']'},
+      {0xFF3E, u'^'}, {0xFF3F, u'_'},  {0xFF40, u'`'}, {0xFF5B, u'{'},  {0xFF5C, u'|'},
+      {0xFF5D, u'}'}, {0xFFE3, u'~'},
+  };
+  for (const auto& [source, target] : punctuation) expected[source] = target;
+
+  std::u16string all(0x10000, u'\0');
+  for (char32_t unit = 0; unit <= 0xFFFF; ++unit) all[unit] = char16_t(unit);
+  const std::u16string normalised = NormalizeText(all);
+  ASSERT_EQ(normalised.size(), all.size());
+  for (char32_t unit = 0; unit <= 0xFFFF; ++unit)
+    EXPECT_EQ(int(normalised[unit]), int(expected[unit])) << "U+" << std::hex << int(unit);
+  EXPECT_EQ(NormalizeText(normalised), normalised);  // a second pass changes nothing
+}
+
+// The marks of Japanese text as code page 932 delivers them: the double-byte
+// quotes, yen sign and overline fold; the wave dash and full-width backslash,
+// which code page 932 reads as U+FF5E and U+FF3C, stay.
+TEST(NormalizeText, FoldsTheCodePage932FormsOfTheMarks) {
+  const TTextCase cases[] = {
+      {"\x81\x68\x81\x66\x81\x8F\x81\x50", "\"'\\~"},  // ” ’ ￥ ￣
+      {"\x81\x60\x81\x5F", "～＼"},
+      {"\x82\x60\x82\x81\x82\x4F\x81\x40\x81\x49", "AA0 !"},  // Ａ ａ ０ 　 ！
+  };
+  for (const TTextCase& c : cases) {
+    SCOPED_TRACE(c.Expected);
+    EXPECT_EQ(Utf8(NormalizeText(platform::AnsiToUnicode(c.Input))), c.Expected);
+  }
 }
 
 TEST(BooleanText, WritesCapitalisedWords) {
