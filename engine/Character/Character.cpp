@@ -16,10 +16,19 @@ namespace {
 
 constexpr int32_t kLowestVersion = 210;
 
-// The "version" value as a number; 0 when it is not a decimal integer.
+// The "version" value as a number; 0 when it is not a decimal integer. The
+// engine's integer texts also take hexadecimal forms ("$D2", "0xD2"), which
+// are no version numbers, so only blanks, a sign and digits may appear.
 int32_t VersionOf(const TCharacterFile& File) {
+  const std::u16string text = File.ReadValue(u"version");
+  const std::size_t first = text.find_first_not_of(u" +-");
+  if (first == std::u16string::npos ||
+      !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(first), text.end(),
+                   [](char16_t c) { return c >= u'0' && c <= u'9'; })) {
+    return 0;
+  }
   int32_t version = 0;
-  if (!TryTextToInteger(File.ReadValue(u"version"), version)) return 0;
+  if (!TryTextToInteger(text, version)) return 0;
   return version;
 }
 

@@ -15,8 +15,14 @@
 //    swallowed: the character is released all the same, and the previous
 //    file stays as it was (files are replaced only once the new content is
 //    complete).
-//  - "version" is read as an integer number text: "210" and "0210" pass,
-//    "209", "2.10" and the empty text do not.
+//  - "version" is read as a decimal integer text (leading blanks and a sign
+//    allowed): "210", "0210" and "+210" pass; "209", "2.10", "210 ", the
+//    hexadecimal "$D2" and the empty text do not.
+//  - The variables file is keyed with the name as it is written into the
+//    header, control characters as blanks, so a name holding a tab still
+//    gives a file that deciphers with the key its header carries.
+//  - A number line beyond the range of a double leaves its slot at 0, like
+//    any other line that is not a number.
 #pragma once
 
 #include <bitset>

@@ -1,5 +1,8 @@
 // The persistent variables file: slots 50 to 99 of the three variable arrays,
 // one value per line, enciphered with the character's name.
+#include <cmath>
+#include <limits>
+
 #include "Character/Character.h"
 #include "Utils/Crypt.h"
 #include "Utils/NumberText.h"
@@ -25,6 +28,12 @@ std::string LineOf(std::u16string Text) {
   return platform::UnicodeToAnsi(Text);
 }
 
+// A number text may hold more than a slot can: such a line reads as no
+// number rather than as an infinity that could never be written back.
+bool FitsDouble(long double Number) {
+  return std::fabs(Number) <= std::numeric_limits<double>::max();
+}
+
 }  // namespace
 
 std::u16string TCharacter::VariablesFileName() const {
@@ -44,7 +53,9 @@ void TCharacter::SaveVariables() {
     lines.push_back(platform::UnicodeToAnsi(BooleanToText(FlagVar[i])));
   }
   TCrypt crypt(cmEncrypt);
-  crypt.SetKey(platform::UnicodeToAnsi(FName));
+  // The header can carry no control character (the cipher writes it as a
+  // blank), so the lines are keyed with the name as the header will hold it.
+  crypt.SetKey(LineOf(FName));
   crypt.CryptList(lines);
   platform::WriteLines(VariablesFileName(), lines);
 }
@@ -67,7 +78,8 @@ void TCharacter::LoadVariables() {
   for (int i = 0; i < kPersistentCount; ++i) {
     TextVar[kFirstPersistent + i] = platform::AnsiToUnicode(lines[i]);
     long double number = 0;
-    if (TryTextToReal(platform::AnsiToUnicode(lines[kPersistentCount + i]), number)) {
+    if (TryTextToReal(platform::AnsiToUnicode(lines[kPersistentCount + i]), number) &&
+        FitsDouble(number)) {
       NumVar[kFirstPersistent + i] = static_cast<double>(number);
     }
     FlagVar[kFirstPersistent + i] =

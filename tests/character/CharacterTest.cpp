@@ -56,6 +56,13 @@ TEST_F(CharacterTest, RejectsWhatIsNoLoadableCharacter) {
       {"version 209",
        {{"version", "209"}, {"name", "A"}, {"datac2", "c.txt"}},
        "character is not supported in this version"},
+      {"version 0210", {{"version", "0210"}, {"name", "A"}, {"datac2", "c.txt"}}, "loaded"},
+      {"hexadecimal version $D2",
+       {{"version", "$D2"}, {"name", "A"}, {"datac2", "c.txt"}},
+       "character is not supported in this version"},
+      {"hexadecimal version 0xD2",
+       {{"version", "0xD2"}, {"name", "A"}, {"datac2", "c.txt"}},
+       "character is not supported in this version"},
       {"dotted version",
        {{"version", "2.10"}, {"name", "A"}, {"datac2", "c.txt"}},
        "character is not supported in this version"},
@@ -98,7 +105,9 @@ TEST_F(CharacterTest, FreshCharacterStartsEmpty) {
 }
 
 TEST_F(CharacterTest, DataFolderHoldsDataAndVariables) {
-  for (const char* folder : {"", "sub", "sub/"}) {
+  // A folder value written on Windows ends in a backslash; it counts as the
+  // separator and the files are found all the same.
+  for (const char* folder : {"", "sub", "sub/", "sub\\"}) {
     SCOPED_TRACE(folder);
     TempDir here;
     test::WriteCharacter(
@@ -110,7 +119,9 @@ TEST_F(CharacterTest, DataFolderHoldsDataAndVariables) {
       TCharacter bob(here.File("bob.chr"));
       // Named twice in the list, the file is loaded twice.
       EXPECT_EQ(bob.FDataC1->FAvailable, 4);
-      EXPECT_EQ(bob.FDataFolder, here.File(data));
+      std::u16string expected = here.File("") + test::U(folder);
+      if (!data.empty() && expected.back() != u'/' && expected.back() != u'\\') expected += u'/';
+      EXPECT_EQ(bob.FDataFolder, expected);
     }
     EXPECT_TRUE(std::filesystem::exists(here.Path() / (data + "bob.tvs")));
   }
@@ -191,6 +202,8 @@ TEST_F(CharacterTest, ReadsPlainAndShortVariablesFiles) {
       {"empty number line", test::PlainVariables({{50, ""}, {51, "1E3"}}), u"", 0, 1000, false,
        false, false},
       {"149 lines", short149, u"", 0, 0, false, false, false},
+      {"numbers beyond a double", test::PlainVariables({{50, "1E400"}, {51, "-1E400"}}), u"", 0, 0,
+       false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,6 +217,51 @@ TEST_F(CharacterTest, ReadsPlainAndShortVariablesFiles) {
     EXPECT_EQ(alice->FlagVar[52], c.flag52);
     alice->FName.clear();  // keep the file as written for the next case
   }
+}
+
+// Whatever the name, the file deciphers with the key its header carries to
+// the 150 lines of texts, numbers and flags, and reads back the same.
+TEST_F(CharacterTest, WrittenFileDeciphersToTheLayout) {
+  for (const char* name : {"Alice", "天気", "Al\tice"}) {
+    SCOPED_TRACE(name);
+    test::WriteCharacter(dir, "n.chr", {{"version", "210"}, {"name", name}, {"datac2", "c.txt"}});
+    dir.WriteLines("c.txt", {"c"});
+    {
+      TCharacter c(dir.File("n.chr"));
+      c.TextVar[50] = U("晴れ, 曇り");
+      c.NumVar[50] = 2.5;
+      c.NumVar[99] = -1.0 / 3;
+      c.FlagVar[99] = true;
+    }
+    test::VariablesFile file = Variables("n.tvs");
+    std::vector<std::string> expected = test::PlainVariables(
+        {{0, Ansi("晴れ, 曇り")}, {50, "2.5"}, {99, "-0.333333333333333"}, {149, "True"}});
+    EXPECT_EQ(file.Lines, expected);
+    TCharacter c(dir.File("n.chr"));
+    EXPECT_EQ(c.TextVar[50], U("晴れ, 曇り"));
+    EXPECT_EQ(c.NumVar[50], 2.5);
+    EXPECT_TRUE(c.FlagVar[99]);
+    std::filesystem::remove(dir.Path() / "n.tvs");
+    c.FName.clear();
+  }
+}
+
+// A file enciphered by another writer: its own key, a header in capitals,
+// LF line ends and a line more than the layout.
+TEST_F(CharacterTest, ReadsVariablesFilesOfOtherWriters) {
+  WriteAlice();
+  std::vector<std::string> lines =
+      test::PlainVariables({{0, Ansi("手書き")}, {50, " -7.25 "}, {100, "TRUE"}, {149, "1"}});
+  lines.push_back("ignored");
+  std::string bytes = "ENCRYPTED" + test::ShiftBytes("other key", test::kHeaderKey, true) + "\n";
+  for (const std::string& line : lines) bytes += test::ShiftBytes(line, "other key", true) + "\n";
+  dir.WriteBytes("alice.tvs", bytes);
+  auto alice = Load();
+  EXPECT_EQ(alice->TextVar[50], U("手書き"));
+  EXPECT_EQ(alice->NumVar[50], -7.25);
+  EXPECT_TRUE(alice->FlagVar[50]);
+  EXPECT_TRUE(alice->FlagVar[99]);
+  EXPECT_FALSE(alice->FlagVar[51]);
 }
 
 TEST_F(CharacterTest, ReadsEncipheredDataFiles) {
