@@ -202,6 +202,13 @@ int DayOfWeek(double value) {
   return static_cast<int>(weekday < 0 ? weekday + 7 : weekday);
 }
 
+long double DaysSinceEpoch(double value) {
+  // Before day 0 the integral part counts back while the fraction, the time
+  // of day, still counts forward from that day's midnight.
+  const long double day = std::trunc(static_cast<long double>(value));
+  return value < 0 ? day + (day - value) : value;
+}
+
 std::u16string FormatDateTime(std::u16string_view pattern, double value) {
   const TDateParts parts = DecodeDateTime(value);
   std::u16string out;
@@ -226,10 +233,15 @@ std::u16string FormatDateTime(std::u16string_view pattern, double value) {
 
 bool TryTextToDateTime(std::u16string_view text, double& value) {
   TScanner in(text);
-  TDateParts parts;
+  TDateParts parts;  // a time alone keeps the date 1899-12-30, day 0
   in.SkipBlanks();
-  if (!ParseDate(in, parts)) return false;
-  if (in.SkipBlanks() > 0 && !in.AtEnd() && !ParseTime(in, parts)) return false;
+  TScanner dateStart = in;
+  if (ParseDate(in, parts)) {
+    if (in.SkipBlanks() > 0 && !in.AtEnd() && !ParseTime(in, parts)) return false;
+  } else {
+    in = dateStart;
+    if (!ParseTime(in, parts)) return false;
+  }
   in.SkipBlanks();
   if (!in.AtEnd()) return false;
   if (!IsValidDate(parts.Year, parts.Month, parts.Day) ||

@@ -107,7 +107,16 @@ TEST(ArithmeticTags, Power) {
       {Power, "^10|14", "100000000000000"},
       {Power, "^10|15", "1E15"},
       {Power, "^2|2147483647", nullptr},  // overflow
-      {Power, "^10|-5000", "0"},          // too small for the format
+      {Power, "^10|-5000", nullptr},      // 10^5000 overflows before 1 / 10^5000
+      {Power, "^2|-16400", nullptr},
+      {Power, "^10|-5000.5", "0"},  // e^(b ln a) merely underflows
+      {Power, "^10|-3", "0.001"},
+      {Power, "^-2|-3", "-0.125"},
+      {Power, "^4|-0.5", "0.5"},
+      {Power, "^1|1e10", "1"},       // beyond 32 bits: e^(b ln a)
+      {Power, "^-1|1e10", nullptr},  // ... where a negative base fails
+      {Power, "^0|1e10", "0"},
+      {Power, "^-0|-1", nullptr},
       {Power, "^-8|0.5", nullptr},
       {Power, "^0|-1", nullptr},
       {Power, "^0|-0.5", nullptr},
@@ -214,6 +223,11 @@ TEST(ArithmeticTags, ThroughExpansion) {
       {"{+1}", "{+1}"},
       {"{ROUND:{/7|2}}", "4"},
       {"{PI}", "3.14159265358979"},
+      {"{ＲＯＵＮＤ:－２．５}", "-3"},  // operands come from N
+      {"{^10|14}", "100000000000000"},
+      {"{EXP:1000}", "1.97007111401705E434"},
+      {"{%-7|3}", "-1"},
+      {"{\\7 |2}", "{\\7 |2}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);

@@ -103,6 +103,29 @@ TEST(DateTime, DayOfWeek) {
   EXPECT_EQ(DayOfWeek(EncodeDateTime(Parts(1, 1, 1))), 1);        // a Monday
 }
 
+// Differences on this line are true durations, before 1899-12-30 too.
+TEST(DateTime, DaysSinceEpoch) {
+  const struct {
+    double Value;
+    long double Days;
+  } cases[] = {
+      {0.0, 0},       {0.25, 0.25}, {38053.5, 38053.5}, {-1.0, -1},
+      {-1.25, -0.75}, {-0.5, 0.5},  {-2.75, -1.25},     {-693593.0, -693593},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Value);
+    EXPECT_EQ(DaysSinceEpoch(c.Value), c.Days);
+  }
+  // 1899-12-29 00:00 to 06:00 is a quarter of a day, and so is 18:00 to
+  // midnight of the next day.
+  EXPECT_EQ(DaysSinceEpoch(EncodeDateTime(Parts(1899, 12, 29, 6))) -
+                DaysSinceEpoch(EncodeDateTime(Parts(1899, 12, 29))),
+            0.25L);
+  EXPECT_EQ(DaysSinceEpoch(EncodeDateTime(Parts(1899, 12, 30))) -
+                DaysSinceEpoch(EncodeDateTime(Parts(1899, 12, 29, 18))),
+            0.25L);
+}
+
 TEST(DateTime, FormatPatterns) {
   const double now = EncodeDateTime(Parts(2004, 3, 7, 9, 5, 2));
   struct Case {
@@ -151,6 +174,11 @@ TEST(DateTime, TextToDateAcceptedForms) {
       {u"0001/01/01", Parts(1, 1, 1)},
       {u"9999/12/31 23:59:59", Parts(9999, 12, 31, 23, 59, 59)},
       {u"1899/12/29 06:00", Parts(1899, 12, 29, 6)},
+      // A time alone is a time of the day 1899-12-30.
+      {u"12:00", Parts(1899, 12, 30, 12)},
+      {u" 9:05:07\t", Parts(1899, 12, 30, 9, 5, 7)},
+      {u"00:00:00", Parts(1899, 12, 30)},
+      {u"23:59:59", Parts(1899, 12, 30, 23, 59, 59)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Utf8(c.text));
@@ -165,8 +193,11 @@ TEST(DateTime, TextToDateRejectedForms) {
   const std::u16string rejected[] = {
       u"",
       u"   ",
-      u"12:00",  // a time alone is no date
-      u"12:00:00",
+      u"12",  // an hour alone is no time
+      u"24:00",
+      u"123:00",
+      u"12:00 2004/01/01",  // the time after the date only
+      u"12:00:00:00",
       u"2001/02/29",  // no such day
       u"2004/13/01",
       u"2004/00/10",

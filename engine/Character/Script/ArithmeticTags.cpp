@@ -21,8 +21,8 @@
 //   the result would be mere noise of the argument's last bits.
 // - % fails for -2147483648 % -1 as \ does: both divide the two integers and
 //   that quotient does not fit 32 bits.
-// - ^ with a negative integral exponent whose power overflows (10^-5000) is
-//   0: the true value is too small for the format, which is underflow.
+// - ^ with a negative integral exponent raises the base to the magnitude
+//   first, so 10^-5000 fails: 10^5000 overflows the format on the way.
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -152,13 +152,7 @@ Real PowerOf(Real a, Real b) {
   if (a == 0 && b > 0) return 0;
   if (b == std::trunc(b) && std::fabs(b) <= 2147483647.0L) {
     Real power = IntegralPower(a, static_cast<uint32_t>(std::fabs(b)));
-    if (b > 0) return power;
-    // a^n beyond the format makes 1 / a^n too small for it: underflow, no error.
-    if (std::isinf(power)) {
-      std::feclearexcept(FE_OVERFLOW);
-      return 0;
-    }
-    return 1 / power;
+    return b > 0 ? power : 1 / power;
   }
   return std::exp(b * std::log(a));
 }

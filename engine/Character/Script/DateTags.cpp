@@ -10,10 +10,15 @@
 //   taken as 0, so the tag shows 0 until the clock passes the load time again.
 //   A negative "minutes since loading" has no meaning for an answer.
 // - DATEDIFF reads its operands with TextToDateTime (DateTime.h), which
-//   accepts at least "yyyy/mm/dd" and "yyyy/mm/dd hh:nn:ss". The difference is
-//   rounded to whole milliseconds (the precision of every date-time value in
-//   the engine) before it is cut to whole units, so that the rounding error of
-//   the double values cannot turn exactly one second into 0 seconds.
+//   accepts "yyyy/mm/dd", "yyyy/mm/dd hh:nn:ss" and a few looser forms, and a
+//   time alone such as the TIME tag writes, taken on 1899-12-30. The
+//   difference is rounded to whole milliseconds (the precision of every
+//   date-time value in the engine) before it is cut to whole units, so that
+//   the rounding error of the double values cannot turn exactly one second
+//   into 0 seconds.
+// - DATEDIFF measures the true duration between dates before 1899-12-30 too,
+//   where the plain difference of the stored values would run the time of
+//   day backwards (1899-12-29 00:00 to 06:00 is 6 hours, not -6).
 #include <cmath>
 #include <cstdint>
 
@@ -31,9 +36,10 @@ constexpr int64_t MsPerDay = 86'400'000;
 const char16_t* const WeekdayNames[7] = {u"日曜", u"月曜", u"火曜", u"水曜",
                                          u"木曜", u"金曜", u"土曜"};
 
-// The difference b - a of two date-time values in whole milliseconds.
+// The difference b - a of two date-time values in whole milliseconds, as a
+// true duration also for values before 1899-12-30 (see DaysSinceEpoch).
 int64_t MillisecondsBetween(double a, double b) {
-  long double days = static_cast<long double>(b) - static_cast<long double>(a);
+  long double days = DaysSinceEpoch(b) - DaysSinceEpoch(a);
   return std::llroundl(days * MsPerDay);
 }
 
