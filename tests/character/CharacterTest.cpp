@@ -127,6 +127,29 @@ TEST_F(CharacterTest, DataFolderHoldsDataAndVariables) {
   }
 }
 
+TEST_F(CharacterTest, LoadsEveryListedFileFromTheDataFolder) {
+  dir.WriteLines("a.txt", {"a"});
+  dir.WriteLines("my file.txt", {"m1", "m2"});
+  dir.WriteLines("会話.txt", {"k1", "k2", "k3"});
+  dir.WriteLines("sub/d.txt", {"d1", "d2", "d3", "d4"});
+  const std::pair<const char*, int> cases[] = {
+      {"a.txt", 1},
+      {"a.txt,a.txt", 2},
+      {"a.txt  a.txt", 2},
+      {"a.txt,,a.txt", 2},
+      {"\"my file.txt\",会話.txt", 5},
+      {"sub\\d.txt", 4},
+      {"sub/d.txt a.txt", 5},
+      {"missing.txt a.txt", 1},
+  };
+  for (const auto& [list, entries] : cases) {
+    SCOPED_TRACE(list);
+    test::WriteCharacter(dir, "l.chr", {{"version", "210"}, {"name", "L"}, {"datac1", list}});
+    TCharacter c(dir.File("l.chr"));
+    EXPECT_EQ(c.FDataC1->FAvailable, entries);
+  }
+}
+
 TEST_F(CharacterTest, FirstVariablesFileHasNoKeyAndIsRewrittenWithTheName) {
   WriteAlice();
   auto alice = Load();

@@ -198,6 +198,7 @@ TEST_F(ExportsTest, InboundBlocksOfOddSizes) {
       {"negative size", Block("hello"), -1, "nothing"},
       {"size larger than the text", longer, 11, Ansi("やあ")},
       {"size smaller than the text", Block("hello"), 4, Ansi("ふうん")},
+      {"size cutting a double-byte character", Block(Ansi("やあ")), 2, Ansi("ふうん")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,6 +270,52 @@ TEST_F(ExportsTest, PropertiesThroughTheExports) {
   Think(id, "ho", KIV_CONTROL_DATA);
   EXPECT_EQ(Get(id, "operatemessage").Text, "HO");
   lib.UnloadCharacter(id);
+}
+
+// Property keys arrive in blocks like any other text: a nil block or a size
+// of 1 is the empty key (nil), a size shorter than the key cuts it.
+TEST_F(ExportsTest, PropertiesFromOddBlocks) {
+  int32_t id = Load("alice.chr");
+  ASSERT_GT(id, 0);
+  struct Case {
+    const char* name;
+    bool set;
+    void* block;
+    int32_t size;
+    std::optional<std::string> reply;
+  };
+  const Case cases[] = {
+      {"get, nil block", false, nullptr, 13, std::nullopt},
+      {"get, size 1", false, Block("allowexecute"), 1, std::nullopt},
+      {"get, key cut short", false, Block("allowexecute"), 6, std::nullopt},
+      {"get, size beyond the key", false, Block(std::string("allowexecute\0x", 14)), 15, "false"},
+      {"get, key cut to its length", false, Block("allowexecutejunk"), 13, "false"},
+      {"set, nil block", true, nullptr, 18, std::nullopt},
+      {"set, size 0", true, Block("user.namae,x"), 0, std::nullopt},
+      {"set, value cut short", true, Block("user.namae,xyz"), 13, "user.namae,x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t size = c.size;
+    void* reply = c.set ? lib.SetProperty(id, c.block, &size) : lib.GetProperty(id, c.block, &size);
+    Reply r = Take(reply, size);
+    EXPECT_EQ(r.Text, c.reply);
+    EXPECT_EQ(r.Size, r.Text ? static_cast<int32_t>(r.Text->size() + 1) : c.size);
+  }
+  EXPECT_EQ(Get(id, "user.namae").Text, "x");
+  lib.UnloadCharacter(id);
+}
+
+// A character file with a Japanese name, its path sent as code page 932.
+TEST_F(ExportsTest, JapanesePaths) {
+  WriteChar("キャラ.chr", "キャラ", {{"datac2", "c2.txt"}});
+  std::string path = Ansi(kiv::test::Utf8(dir.File("キャラ.chr")));
+  int32_t size = static_cast<int32_t>(path.size() + 1);
+  int32_t id = lib.LoadCharacter(Block(path), &size);
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(Get(id, "characterfile.name").Text, Ansi("キャラ"));
+  EXPECT_EQ(lib.UnloadCharacter(id), 0);
+  EXPECT_EQ(kiv::test::ReadVariablesFile(dir.ReadBytes("キャラ.tvs")).Key, Ansi("キャラ"));
 }
 
 TEST_F(ExportsTest, DataFolderAndEncipheredData) {
