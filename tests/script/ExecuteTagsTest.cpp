@@ -201,11 +201,29 @@ TEST_F(ExecuteTagsTest, EndEntrustReportsTheEndOnceAndResultReadsTheFirstLine) {
   EXPECT_EQ(Expand("{RESULT}"), "{RESULT}");
 }
 
-TEST_F(ExecuteTagsTest, ResultWorksWithoutPermission) {
+TEST_F(ExecuteTagsTest, EndEntrustAndResultWorkWithoutPermission) {
   State->FAllowExecute = false;
   Dir.WriteLines("Result.txt", {"答え", "二行目"});
   EXPECT_EQ(Expand("{RESULT}"), "答え");
   EXPECT_FALSE(fs::exists(Dir.Path() / "Result.txt"));
+  State->FEntrustDone = true;
+  EXPECT_EQ(Expand("{ENDENTRUST}"), "True");
+  EXPECT_EQ(Expand("{ENDENTRUST}"), "False");
+}
+
+// A data folder written the Windows way ("sub\\", from a character file)
+// names for the program the same result file that RESULT reads.
+TEST_F(ExecuteTagsTest, EntrustInAFolderWrittenWithBackslashes) {
+  fs::create_directory(Dir.Path() / "sub");
+  State->FDataFolder = U(Dir.Path().string() + "\\sub\\");
+  WriteTool("sub/tool");
+  ASSERT_EQ(Expand("{ENTRUSTtool.sh|x}"), "True");
+  ToolPid("sub/tool");
+  EXPECT_EQ(Lines(Dir.ReadBytes("sub/tool.args")),
+            (std::vector<std::string>{Path("sub/tool.sh"), Path("sub/Result.txt"), "x"}));
+  LetFinish("sub/tool");
+  ASSERT_TRUE(Eventually([&] { return State->FEntrustDone.load(); }));
+  EXPECT_EQ(Expand("{RESULT}"), "結果 1");
 }
 
 TEST_F(ExecuteTagsTest, SecondEntrustReplacesTheWatcherAndLeavesTheFirstProgramRunning) {
