@@ -24,19 +24,25 @@
 #include "Data/TessalDataB.h"
 #include "Utils/TextUtils.h"
 #include "platform/CodePage.h"
+#include "platform/pattern/Pattern.h"
 
 namespace {
 
 using kiv::TTessalDataB;
 
-// Pattern characters: katakana and common kanji. The utterances are kana of
-// the other script, so that "matches nothing" is certain at every size.
+// Pattern characters: katakana and common kanji.
 const std::u16string kAlphabet =
     u"アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン"
     u"ガギグゲゴザジズゼゾダデドバビブベボパピプペポ"
     u"日月火水木金土山川田人口目耳手足天気雨雪風空海花草森林石岩雲星光夜朝昼夕春夏秋冬"
     u"東西南北上下左右大小中高長新古多少早強弱明暗白黒赤青";
-const std::u16string kNoMatch = u"きょうはいいてんきですね、どこかへいこうか";
+// An everyday utterance that shares kanji and katakana, alone and in pairs,
+// with the patterns, so the literal index names candidates that the real
+// search must turn down; the generator leaves out the few patterns that would
+// match it, so that it matches nothing at every size.
+const std::u16string kNoMatch =
+    u"明日の天気は雨かな、それとも雪？東の空が暗いし、風も強いね。カサを持って行こう";
+// All hiragana, so that only the last entry can match it.
 const std::u16string kLastOnly = u"きょうはゆうやけこやけがきれいだね";
 const std::u16string kLastPattern = u"ゆうやけこやけ";
 
@@ -76,8 +82,12 @@ std::u16string WriteDataFile(int64_t n) {
                     ("kiv-data-bench-" + std::to_string(getpid()) + "-" + std::to_string(n));
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   Generator generator{static_cast<uint32_t>(n)};
+  const std::u16string noMatch = kiv::NormalizeText(kNoMatch);
   for (int64_t i = 0; i + 1 < n; ++i) {
-    const std::u16string line = generator.Pattern() + u",そうですね、" + generator.Word();
+    std::u16string pattern = generator.Pattern();
+    while (kiv::pattern::Search(*kiv::pattern::Compile(pattern), noMatch))
+      pattern = generator.Pattern();
+    const std::u16string line = pattern + u",そうですね、" + generator.Word();
     out << kiv::platform::UnicodeToAnsi(line) << "\r\n";
   }
   out << kiv::platform::UnicodeToAnsi(kLastPattern + u",夕焼けですね") << "\r\n";
@@ -152,7 +162,7 @@ void BM_Load(benchmark::State& state) {
     const size_t before = ResidentBytes();
     auto set = std::make_unique<TTessalDataB>(false, nullptr);
     set->LoadFromFile(sets.File);
-    Check(set->Answer(kNoMatch), false, state);
+    Check(set->Answer(kiv::NormalizeText(kNoMatch)), false, state);
     if (bytesPerEntry == 0) {
       state.PauseTiming();
       malloc_trim(0);

@@ -147,6 +147,23 @@ TEST(PatternMatch, KindBRules) {
       {"すご?い,x", "すい", true},
       {"{repeated},x", "{Repeated}", true},
       {"(壊れた,x", "(壊れた", false},
+      // Full-width punctuation becomes the metacharacters it normalises to.
+      {"（笑）,x", "笑", true},
+      {"（笑,x", "（笑", false},
+      {"元気？,x", "元かい", true},
+      {"犬｜猫,x", "猫", true},
+      {"［０-９］円,x", "５円", true},
+      {"＾はい＄,x", "はいはい", false},
+      {"a．c,x", "abc", true},
+      {"＊,x", "＊", false},
+      {"￥＃１,x", "#1", true},
+      {"￥＃１,x", "11", false},
+      // Escape letters arrive upper-cased, so they stand for themselves.
+      {"a\\nb,x", "anb", true},
+      {"\\x41,x", "x41", true},
+      {"\\x41,x", "a", false},
+      {"\\101,x", "a", true},
+      {"\\.,x", "a", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Line) + " / " + c.Utterance);

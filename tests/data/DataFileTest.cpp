@@ -2,6 +2,8 @@
 // text, the kind C line rules, enciphered and missing files.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "Data/TessalData0.h"
 #include "Data/TessalDataA.h"
 #include "Data/TessalDataB.h"
@@ -106,6 +108,44 @@ TEST(DataFileFrame, KindCTakesWholeLines) {
   });
 }
 
+// Files as other editors write them: any line break, no final break, a NUL
+// byte, double-byte characters whose second byte is a reverse solidus.
+TEST(DataFileFrame, RawBytesOfFilesWrittenElsewhere) {
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    std::vector<std::string> Lines;  // kind C entries, one per line
+  };
+  const std::vector<TCase> cases = {
+      {"LF only", "a\nb\n", {"a", "b"}},
+      {"CR only", "a\rb\r", {"a", "b"}},
+      {"no final break", "a\r\nb", {"a", "b"}},
+      {"empty lines kept", "a\r\n\r\nb\n\n", {"a", "", "b", ""}},
+      {"LF then CR are two breaks", "a\n\rb", {"a", "", "b"}},
+      {"NUL ends the text", std::string("a\nb", 3) + std::string(1, '\0') + "c\nd", {"a", "b"}},
+      {"second byte 0x5C", Ansi("ソ\\表,能") + "\r\n", {"ソ\\表,能"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DataFiles files;
+    files.Dir().WriteBytes("c.txt", c.Bytes);
+    TTessalDataC set(false, Never);
+    set.LoadFromFile(files.Path("c.txt"));
+    std::vector<std::u16string> expected;
+    for (const auto& l : c.Lines) expected.push_back(U(l));
+    EXPECT_EQ(Keys(set), expected);
+  }
+  // The same bytes through the comma-text kinds: a tab separates fields, and
+  // the digit wildcard after ソ is not escaped by its second byte.
+  DataFiles files;
+  files.Dir().WriteBytes("b.txt", Ansi("\tソ#\t表,x\nソ\\#,y\rａ,z"));
+  TTessalDataB set(false, Never);
+  set.LoadFromFile(files.Path("b.txt"));
+  EXPECT_EQ(Keys(set), (std::vector<std::u16string>{U("ソ[0-9]"), U("ソ#"), u"A"}));
+  EXPECT_EQ(Utf8(set.Answer(test::Said("ソ7"))), "表");
+  EXPECT_EQ(set.Answer(test::Said("ソ#")), u"y");
+}
+
 TEST(DataFileFrame, CommaTextFieldsOfKindB) {
   DataFiles files;
   TTessalDataB set(false, Never);
@@ -176,6 +216,13 @@ TEST(DataFileFrame, EncipheredFiles) {
   set.LoadFromFile(files.Path("e.txt"));
   EXPECT_EQ(Keys(set), (std::vector<std::u16string>{U("こんにちは"), u"{PRIOR}", u"A"}));
   EXPECT_EQ(Utf8(set.Answer(test::Said("こんにちは！"))), "やあ");
+
+  std::string shouting = Enciphered({"a,b"}, 99);  // the header's word in any case
+  for (size_t i = 0; i < 9; ++i) shouting[i] = char(std::toupper(shouting[i]));
+  files.Dir().WriteBytes("u.txt", shouting);
+  TTessalDataB upper(false, Never);
+  upper.LoadFromFile(files.Path("u.txt"));
+  EXPECT_EQ(Keys(upper), (std::vector<std::u16string>{u"A"}));
 
   files.Dir().WriteBytes("h.txt", Enciphered({"a,b"}, 1));  // the header line only
   TTessalDataC c(false, Never);
