@@ -145,6 +145,8 @@ TEST_F(ScriptTest, ConditionsAndSelection) {
       {"{LIKE電話03-1234|##-}/{LIKEabc|x}/{LIKEabc|(}/{LIKEabc|^A}", "True/False/False/True"},
       {"{ISSAMED2000/01/05|2024/01/05}/{ISSAMED2000/01/05 12:00:00|2024/01/06}", "True/False"},
       {"{ISSAMEX2000/01/05|2024/01/05}", "{ISSAMEX2000/01/05|2024/01/05}"},
+      // The dates of the date tags read back; no birthday set is 1899/12/30.
+      {"{ISSAMED{NOW}|{DATE}}/{ISSAMED{BIRTHDAY}|2024/12/30}", "True/True"},
   });
 }
 
