@@ -22,10 +22,10 @@ class TAnswerList {
   // (then the generator is not touched).
   uint32_t Choose();
 
+  // Read by callers and tests; only Add and Choose change them.
   int32_t FCount = 0;
-
- private:
   int32_t FGrowBy;
+  // The held indexes; its length, the capacity, is a multiple of FGrowBy.
   std::vector<uint32_t> FItems;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "Utils/AnswerList.h"
 #include "Utils/Random.h"
@@ -41,6 +42,29 @@ TEST(TAnswerList, GrowsByBlocksAndChoosesByTheReseededDraw) {
       const uint32_t expected = 1000 + uint32_t(RandomInt(250));
       SetRandomSeed(99);  // Choose must reseed, not continue from here.
       EXPECT_EQ(list.Choose(), expected);
+    }
+  }
+}
+
+// The capacity starts at one block and grows by a block whenever an Add
+// finds the count at a multiple of the block size, zero included.
+TEST(TAnswerList, CapacityGrowsInBlocks) {
+  struct TCase {
+    int32_t GrowBy;
+    std::vector<size_t> CapacityAfterAdds;  // at 0, 1, 2, ... adds
+  };
+  const std::vector<TCase> cases = {
+      {3, {3, 6, 6, 6, 9, 9, 9, 12}},
+      {1, {1, 2, 3, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.GrowBy);
+    TAnswerList list(c.GrowBy);
+    EXPECT_EQ(list.FGrowBy, c.GrowBy);
+    for (size_t adds = 0; adds < c.CapacityAfterAdds.size(); ++adds) {
+      EXPECT_EQ(list.FCount, int32_t(adds));
+      EXPECT_EQ(list.FItems.size(), c.CapacityAfterAdds[adds]) << adds << " adds";
+      list.Add(uint32_t(adds));
     }
   }
 }
