@@ -78,7 +78,8 @@ TEST_F(CharacterFileTest, FullWidthLettersAreNotFolded) {
 }
 
 TEST_F(CharacterFileTest, LineBreaksOfEveryKind) {
-  dir.WriteBytes("mixed.txt", std::string("name\rBob\nfolder\r\nd\r\nextra\0name\r\nX", 38));
+  static const char kBytes[] = "name\rBob\nfolder\r\nd\r\nextra\0name\r\nX";
+  dir.WriteBytes("mixed.txt", std::string(kBytes, sizeof kBytes - 1));
   TCharacterFile file(dir.File("mixed.txt"));
   EXPECT_EQ(file.ReadValue(u"name"), u"Bob");
   EXPECT_EQ(file.ReadValue(u"folder"), u"d");
