@@ -263,6 +263,51 @@ TEST(Control, ConditionsRunInOrderAndOnlyAsFarAsTheWalkGoes) {
   EXPECT_EQ(tags.Calls, (std::vector<std::u16string>{u"A", u"C", u"D"}));
 }
 
+// Which conditions one Answer call evaluates, call after call: every one of
+// the groups up to the first with a candidate, in entry order, except those
+// of used entries; markers and later groups are never asked.
+TEST(Control, ConditionsAskedPerCall) {
+  struct TCall {
+    const char* Answer;
+    std::vector<std::u16string> Asked;
+  };
+  struct TCase {
+    const char* Name;
+    bool Once;
+    std::vector<std::string> Lines;
+    std::vector<TCall> Calls;  // conditions B, D and E hold
+  };
+  const std::vector<TCase> cases = {
+      {"markers first and in a row",
+       true,
+       {"{PRIOR},-", "a,1", "{PRIOR},-", "{PRIOR},-", "b,2", "c,3", "{PRIOR},-", "d,4"},
+       {{"2", {u"A", u"B", u"C"}}, {"4", {u"A", u"C", u"D"}}, {"", {u"A", u"C"}}}},
+      {"a repeating set asks the same each time",
+       false,
+       {"a,1", "b,2", "{PRIOR},-", "e,5"},
+       {{"2", {u"A", u"B"}}, {"2", {u"A", u"B"}}}},
+      {"no group holds: every condition once",
+       false,
+       {"a,1", "{PRIOR},-", "c,3", "{PRIOR},-"},
+       {{"", {u"A", u"C"}}}},
+      {"markers only", true, {"{PRIOR},-", "{PRIOR},-"}, {{"", {}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DataFiles files;
+    RecordingTags tags;
+    tags.Results = {{u"B", u"true"}, {u"D", u"TRUE"}, {u"E", u"true"}};
+    TTessalData0 set(c.Once, tags.Event());
+    set.LoadFromFile(files.Write("0.txt", c.Lines));
+    for (size_t i = 0; i < c.Calls.size(); ++i) {
+      SCOPED_TRACE("call " + std::to_string(i));
+      tags.Calls.clear();
+      EXPECT_EQ(Utf8(set.Answer(u"")), c.Calls[i].Answer);
+      EXPECT_EQ(tags.Calls, c.Calls[i].Asked);
+    }
+  }
+}
+
 TEST(Control, ErrorFromConditionEndsAnswerWithNothingUsed) {
   DataFiles files;
   RecordingTags tags;

@@ -123,6 +123,17 @@ const std::vector<TMatchCase> kMatchCases = {
     {"\\*", "*", true},
     {"\\(\\)", "()", true},
     {"\\#1", "#1", true},
+    // Codes take at most four hexadecimal or six octal digits.
+    {"\\x00410", "A0", true},
+    {"\\x00410", "A", false},
+    {"\\0101", "A", true},
+    {"\\12", "\n", true},
+    {"\\0000011", "\t", false},
+    {"\\0000011",
+     "\x01"
+     "1",
+     true},
+    {"[^\\n]", "\n", false},
 };
 
 class MatchTest : public testing::TestWithParam<TMatchCase> {};
