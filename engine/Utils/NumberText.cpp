@@ -142,7 +142,7 @@ std::string FixedNotation(const std::string& digits, int exponent) {
 
 std::string ScientificNotation(const std::string& digits, int exponent) {
   std::string text(1, digits[0]);
-  if (digits.size() > 1) text += "." + digits.substr(1);
+  if (digits.size() > 1) text.append(1, '.').append(digits, 1);
   return text + "E" + std::to_string(exponent - 1);
 }
 

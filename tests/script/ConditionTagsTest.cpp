@@ -5,6 +5,7 @@
 
 #include "Character/CharacterState.h"
 #include "Character/Script/ExpandScript.h"
+#include "Character/Script/Tag.h"
 #include "support/TestSupport.h"
 
 namespace kiv {
@@ -139,6 +140,28 @@ TEST_F(ConditionTagsTest, LikeSearchesANormalisedPattern) {
       {"{LIKEabc|(}", "False"},
       {"{LIKEabc|[b}", "False"},
   });
+}
+
+// One expansion may spend only so much on matching; past the bound a LIKE
+// fails rather than letting a script run for minutes.
+TEST_F(ConditionTagsTest, LikeFailsOnceTheMatchingBoundIsSpent) {
+  const std::u16string r = u"LIKEabc|b", n = r;  // text "abc", pattern "B"-free "b"
+  int64_t work = 10;
+  const TTag tag{State, r, n, static_cast<int>(n.size()), 8, 0.0, &work};
+  EXPECT_EQ(tags::Like(tag), u"True");  // (3 + 1) x (1 + 1) = 8 of 10
+  EXPECT_EQ(work, 2);
+  EXPECT_THROW(tags::Like(tag), std::length_error);
+  EXPECT_EQ(work, 2);
+
+  // A script of huge comparisons still ends: the first is made, the second
+  // fails and stays a remnant (with its inner tag expanded).
+  const std::string memo = "{MEMO01:" + std::string(20000, 'a') + "}";
+  const std::string patterns = std::string(8000, 'B');
+  const std::u16string result = Expand(memo + "{LIKE{MEMO01}|" + patterns + "}" +
+                                       "{LIKE{MEMO01}|" + patterns + "}");
+  const std::u16string expected =
+      U(memo + "False{LIKE" + std::string(20000, 'a') + "|" + patterns + "}");
+  EXPECT_TRUE(result == expected) << "result of " << result.size() << " units";
 }
 
 TEST_F(ConditionTagsTest, MemoReadsSetsAppendsAndClears) {

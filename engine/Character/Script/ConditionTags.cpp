@@ -130,6 +130,12 @@ std::u16string Less(const TTag& tag) {
 std::u16string Like(const TTag& tag) {
   const std::u16string text = Sub(tag.N, 5, tag.P - 1);
   pattern::TbmRExp matcher(ExpandDigitWildcard(From(tag.N, tag.P + 1)));
+  if (tag.MatchWork != nullptr) {
+    const int64_t work = static_cast<int64_t>(text.size() + 1) *
+                         static_cast<int64_t>(matcher.GetPattern().size() + 1);
+    if (work > *tag.MatchWork) throw std::length_error("pattern-matching bound reached");
+    *tag.MatchWork -= work;
+  }
   try {
     return BooleanToText(matcher.Search(text));
   } catch (const pattern::EbmREToken&) {

@@ -90,7 +90,7 @@ class TExpansion {
       if (n.empty()) return {};
       const size_t bar = n.find(u'|');
       const int p = bar == std::u16string::npos ? 0 : static_cast<int>(bar) + 1;
-      const TTag tag{FCharacter, r, n, static_cast<int>(n.size()), p, FNow};
+      const TTag tag{FCharacter, r, n, static_cast<int>(n.size()), p, FNow, &FMatchWork};
       const TTagHandler handler = SelectKeyword(tag);
       return handler ? handler(tag) : std::u16string();
     } catch (...) {
@@ -117,6 +117,7 @@ class TExpansion {
   const int64_t FMaxEvaluations;
   int64_t FEvaluations = 0;
   size_t FInserted = 0;
+  int64_t FMatchWork = MaxMatchWork;
 };
 
 }  // namespace

@@ -22,9 +22,16 @@
 // expansion ends as at the end of the text: with braces open, the result is
 // the expanded text before the outermost open brace; otherwise the text
 // expanded so far. Effects of the tags evaluated until then stay.
+//
+// The cost of one LIKE grows with its text times its pattern, so a script
+// could make a few huge comparisons take minutes. One expansion may match
+// patterns for at most MaxMatchWork units of (text length + 1) x (pattern
+// length + 1), about a second of work at worst; a LIKE that would pass the
+// bound fails (the empty value) and the expansion goes on.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace kiv {
@@ -33,6 +40,7 @@ class TCharacterState;
 
 inline constexpr int MaxTagEvaluations = 250'000;
 inline constexpr size_t MaxInsertedUnits = 10'000'000;
+inline constexpr int64_t MaxMatchWork = 300'000'000;
 
 std::u16string ExpandScript(TCharacterState& Character, const std::u16string& Text);
 

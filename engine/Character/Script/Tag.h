@@ -8,6 +8,7 @@
 // the engine then gives the tag the empty value (effects already made stay).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kiv {
@@ -21,6 +22,9 @@ struct TTag {
   int L;
   int P;
   double Now;  // local date-time read once when the expansion started
+  // The pattern-matching work still allowed to this expansion, counted in
+  // (text length + 1) x (pattern length + 1); nullptr for no bound.
+  int64_t* MatchWork = nullptr;
 };
 
 // s[a..b], 1-based and inclusive, clamped to the text; empty when b < a.
