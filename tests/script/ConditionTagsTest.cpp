@@ -6,30 +6,18 @@
 #include "Character/CharacterState.h"
 #include "Character/Script/ExpandScript.h"
 #include "Character/Script/Tag.h"
+#include "script/ScriptFixture.h"
 #include "support/TestSupport.h"
 
 namespace kiv {
 namespace {
 
+using test::TCase;
+
 using test::U;
 using test::Utf8;
 
-struct TCase {
-  const char* Input;
-  const char* Expected;  // a remnant when the tag fails or has no value
-};
-
-class ConditionTagsTest : public ::testing::Test {
- protected:
-  std::u16string Expand(const std::string& utf8) { return ExpandScript(State, U(utf8)); }
-  void ExpectTable(const std::vector<TCase>& cases) {
-    for (const TCase& c : cases) {
-      SCOPED_TRACE(c.Input);
-      EXPECT_EQ(Utf8(Expand(c.Input)), c.Expected);
-    }
-  }
-  TCharacterState State;
-};
+class ConditionTagsTest : public test::ScriptFixture {};
 
 TEST_F(ConditionTagsTest, SelectionTakesTextsFromTheTagAsWritten) {
   ExpectTable({
@@ -157,8 +145,8 @@ TEST_F(ConditionTagsTest, LikeFailsOnceTheMatchingBoundIsSpent) {
   // fails and stays a remnant (with its inner tag expanded).
   const std::string memo = "{MEMO01:" + std::string(20000, 'a') + "}";
   const std::string patterns = std::string(8000, 'B');
-  const std::u16string result = Expand(memo + "{LIKE{MEMO01}|" + patterns + "}" +
-                                       "{LIKE{MEMO01}|" + patterns + "}");
+  const std::u16string result =
+      Expand(memo + "{LIKE{MEMO01}|" + patterns + "}" + "{LIKE{MEMO01}|" + patterns + "}");
   const std::u16string expected =
       U(memo + "False{LIKE" + std::string(20000, 'a') + "|" + patterns + "}");
   EXPECT_TRUE(result == expected) << "result of " << result.size() << " units";

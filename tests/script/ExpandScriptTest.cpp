@@ -8,30 +8,18 @@
 #include "Character/Script/ExpandScript.h"
 #include "Character/Script/KeywordTable.h"
 #include "Character/Script/Tag.h"
+#include "script/ScriptFixture.h"
 #include "support/TestSupport.h"
 
 namespace kiv {
 namespace {
 
+using test::TCase;
+
 using test::U;
 using test::Utf8;
 
-struct TCase {
-  const char* Input;
-  const char* Expected;
-};
-
-class ExpandScriptTest : public ::testing::Test {
- protected:
-  std::u16string Expand(const std::u16string& text) { return ExpandScript(State, text); }
-  void ExpectTable(const std::vector<TCase>& cases) {
-    for (const TCase& c : cases) {
-      SCOPED_TRACE(c.Input);
-      EXPECT_EQ(Utf8(Expand(U(c.Input))), c.Expected);
-    }
-  }
-  TCharacterState State;
-};
+class ExpandScriptTest : public test::ScriptFixture {};
 
 TEST_F(ExpandScriptTest, KeepsRemnantsAtDepthOneAndTwoAndDropsDeeperOnes) {
   ExpectTable({

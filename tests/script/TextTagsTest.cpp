@@ -6,28 +6,19 @@
 
 #include "Character/CharacterState.h"
 #include "Character/Script/ExpandScript.h"
+#include "script/ScriptFixture.h"
 #include "support/TestSupport.h"
 
 namespace kiv {
 namespace {
 
+using test::TCase;
+
 using test::U;
 using test::Utf8;
 
-struct TCase {
-  const char* Input;
-  const char* Expected;  // a remnant when the tag fails or has no value
-};
-
-class TextTagsTest : public ::testing::Test {
+class TextTagsTest : public test::ScriptFixture {
  protected:
-  std::u16string Expand(const std::string& utf8) { return ExpandScript(State, U(utf8)); }
-  void ExpectTable(const std::vector<TCase>& cases) {
-    for (const TCase& c : cases) {
-      SCOPED_TRACE(c.Input);
-      EXPECT_EQ(Utf8(Expand(c.Input)), c.Expected);
-    }
-  }
   // Counts the results of one script over clock readings 0..draws-1 ms.
   std::map<std::string, int> Draw(const std::string& script, int draws) {
     std::map<std::string, int> seen;
@@ -37,7 +28,6 @@ class TextTagsTest : public ::testing::Test {
     }
     return seen;
   }
-  TCharacterState State;
 };
 
 TEST_F(TextTagsTest, FixedValues) {
