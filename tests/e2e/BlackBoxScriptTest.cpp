@@ -234,6 +234,18 @@ TEST_F(BlackBoxScript, ScanKeepsTextAndLeavesRemnantsByDepth) {
       // Only the two ASCII braces are special outside a tag.
       {"", "｛DATE｝ [DATE] a|b:c", "｛DATE｝ [DATE] a|b:c"},
       {"", "{+1|1}{+2|2}{+3|3}", "246"},
+      {"", "{A{B}{+1|2}}", "{A{B}3}"},
+      {"", "{A{}}", "{A{}}"},
+      {"", "{A{B{}}}", "{A{B}}"},
+      {"", "{ABC}{+1|2}", "{ABC}3"},
+      {"", "{EQa\r\nb|A\r\nB}", "True"},
+      {"", "{IFTRUE{ABC}|x}", "{ABC}"},
+      {"", "{IF{EQa|a}{IF{EQb|c}x|y}|z}", "y"},
+      {"", "{AND{NOT:FALSE}|{EQa|A}}", "True"},
+      // An inserted value is read on into the text after it: the brace it
+      // opens is closed by the input.
+      {"", "{SCRIPTIZE:[+1|}2}", "3"},
+      {"", "{SCRIPTIZE:[MEMO09]}", "{MEMO09}"},
   });
 }
 
@@ -324,6 +336,7 @@ TEST_F(BlackBoxScript, SelectionTakesTheBranchFromTheTagText) {
       {"", "{IFTRUEＡｂ|c}", "Ａｂ"},
       {"", "{iftrueX|y}", "X"},
       {"", "{IFTRUEa｜b|c}", "a"},
+      {"", "{IFFALSEa｜b}", "b"},
       {"", "{IF{FLAG01}はい|いいえ}", "いいえ"},
       {"{FLAG01:TRUE}", "{IF{FLAG01}はい|いいえ}", "はい"},
       {"{FLAG01:TRUE}", "{IF{FLAG01}|いいえ}", "{IFTrue|いいえ}"},
@@ -338,6 +351,8 @@ TEST_F(BlackBoxScript, SelectionTakesTheBranchFromTheTagText) {
       {"", "{NOT:yes}", "{NOT:yes}"},
       {"", "{ANDTRUEX|TRUE}", "True"},
       {"{FLAG01:TRUE}", "{AND{FLAG01}|{FLAG02}}", "False"},
+      {"{FLAG02:TRUE}", "{OR{FLAG01}|{FLAG02}}", "True"},
+      {"{FLAG02:TRUE}", "{XOR{FLAG01}|{FLAG02}}", "True"},
       {"{FLAG01:TRUE}{FLAG02:TRUE}", "{AND{FLAG01}|{FLAG02}}", "True"},
       {"", "{ANDtrue|ｔｒｕｅ}", "True"},
       {"", "{AND|TRUE}", "False"},
@@ -459,6 +474,8 @@ TEST_F(BlackBoxScript, IsSameDayComparesMonthAndDayOnly) {
       {"", "{ISSAMED2000/01/01|}", "{ISSAMED2000/01/01|}"},
       {"", "{ISSAMED{DATE}|{NOW}}", "True"},
       {"", "{ISSAMED{BIRTHDAY}|1899/12/30}", "True"},
+      {"", "{ISSAMED2000/01/05 10:00:00|2001/01/05 23:00:00}", "True"},
+      {"", "{ISSAMED2000/01/05|2000/01/05|x}", "True"},
   });
   EXPECT_EQ(Expand("{ISSAMED{BIRTHDAY}|2024/02/29}"), "True");
   EXPECT_EQ(Expand("{ISSAMED{BIRTHDAY}|2024/03/01}"), "False");
@@ -481,6 +498,10 @@ TEST_F(BlackBoxScript, TextVariables) {
       {"{MEMO05:{ABC}}", "{MEMO05}", "{ABC}"},
       {"{MEMO05:[BR]}", "{MEMO05}", "[BR]"},
       {"{MEMO05:x}{MEMO05:}", "{MEMO05}", "{MEMO05}"},
+      {"{MEMO05：x}{MEMO05＋y}", "{MEMO05}", "xy"},
+      {"{MEMO05:x}{MEMO05c}", "{MEMO05}", "{MEMO05}"},
+      // Left to right: the inner read happens before the outer append.
+      {"{MEMO05:a}{MEMO05+{MEMO05}}", "{MEMO05}", "aa"},
       {"{MEMO００:zero}{MEMO99:last}", "{MEMO00}{MEMO９９}", "zerolast"},
       {"{MEMO100}", "{MEMO10}", "{MEMO10}"},
       {"", "{MEMO100}", "{MEMO100}"},
@@ -514,6 +535,13 @@ TEST_F(BlackBoxScript, NumericVariables) {
       {"{COUNT01: 7 }", "{COUNT01}", "7"},
       {"{COUNT01:0.1}{COUNT01+0.2}", "{COUNT01}", "0.3"},
       {"{COUNT01:1}{COUNT01+++}", "{COUNT01}", "1"},
+      {"{COUNT01:5}{COUNT01--}", "{COUNT01}", "4"},
+      {"{COUNT01:5}{COUNT01-+}", "{COUNT01}", "5"},
+      {"{COUNT01：3}", "{COUNT01}", "3"},
+      {"{COUNT01:5}{COUNT01:{COUNT01}0}", "{COUNT01}", "50"},
+      {"{COUNT01:1e20}", "{COUNT01}", "1E20"},
+      {"{COUNT01:-0.5}", "{COUNT01}", "-0.5"},
+      {"{COUNT01:123456789.123456789}", "{COUNT01}", "123456789.123457"},
       {"{COUNT99:3}{COUNT00:4}", "{COUNT99}{COUNT00}", "34"},
       {"", "{COUNT01++}", "{COUNT01++}"},
       {"", "{COUNT01+}", "{COUNT01+}"},
@@ -536,6 +564,8 @@ TEST_F(BlackBoxScript, Flags) {
       {"{FLAG01:TRUE}{FLAG01:FALSE}", "{FLAG01}", "False"},
       {"{FLAG01:TRUE}{FLAG01:no}", "{FLAG01}", "True"},
       {"{FLAG01:TRUE}{FLAG01?}", "{FLAG01}", "True"},
+      {"{FLAG01:TRUE}{FLAG01:}", "{FLAG01}", "True"},
+      {"{FLAG01：TRUE}", "{FLAG01}", "True"},
       {"{FLAG99:TRUE}", "{FLAG99}{FLAG98}", "TrueFalse"},
       {"", "{FLAG01!}", "{FLAG01!}"},
       {"", "{FLAGxx}", "{FLAGxx}"},
@@ -576,6 +606,10 @@ TEST_F(BlackBoxScript, TextTags) {
       {"", "{LEFT2|a|b}", "a|"},
       {"", "{LEFTx|abc}", "{LEFTx|abc}"},
       {"", "{LEFT1.0|abc}", "{LEFT1.0|abc}"},
+      {"", "{LEFT1|漢字}", "漢"},
+      {"", "{LEFT2147483647|ab}", "ab"},
+      {"", "{LEFT2147483648|ab}", "{LEFT2147483648|ab}"},
+      {"", "{RIGHT1|ｱｲ}", "ｲ"},
       {"", "{RIGHT2|あいう}", "いう"},
       {"", "{RIGHT9|あいう}", "あいう"},
       {"", "{RIGHT-1|あいう}", "{RIGHT-1|あいう}"},
@@ -595,6 +629,9 @@ TEST_F(BlackBoxScript, TextTags) {
       {"", "{MID２|2|abcdef}", "{MID２|2|abcdef}"},
       {"", "{MID2|２|abcdef}", "{MID2|２|abcdef}"},
       {"", "{MIDx|abc}", "{MIDx|abc}"},
+      {"", "{MID2|2147483647|abc}", "bc"},
+      {"", "{MID2|2147483648|abc}", "{MID2|2147483648|abc}"},
+      {"", "{MID2|1|漢字かな}", "字"},
       // A full-width line makes a "|" for the count of fields but is no
       // separator, so the start does not read.
       {"", "{MID2｜abcdef}", "{MID2｜abcdef}"},
@@ -602,6 +639,7 @@ TEST_F(BlackBoxScript, TextTags) {
       {"", "{LENGTH:}", "0"},
       {"", "{LENGTH:{BR}}", "2"},
       {"", "{length:ａｂ}", "2"},
+      {"", "{LENGTH:漢字ｱｲｳ}", "5"},
       {"", "{POSc|abcabc}", "3"},
       {"", "{POSx|abc}", "0"},
       {"", "{POSB|abc}", "2"},
@@ -661,6 +699,7 @@ TEST_F(BlackBoxScript, RandomTagsReachEveryValueAndNoOther) {
   const Case cases[] = {
       {"{CHOICEポイント|ほか}", {"ポイント", "ほか"}},
       {"{CHOICEa||b}", {"a", "b", "{CHOICEa||b}"}},
+      {"{CHOICEa|}", {"a", "{CHOICEa|}"}},
       {"{CHOICE{+1|1}|{BR}|z}", {"2", "\r\n", "z"}},
       {"{RANDOMV:3}", {"0", "1", "2"}},
       {"{RANDOMB:50}", {"True", "False"}},
@@ -781,6 +820,8 @@ TEST_F(BlackBoxScript, DateDifferences) {
       {"", "{DATEDIFFD2004/01/02|2004/01/01 12:00:00}", "0"},
       {"", "{DATEDIFFN2004/01/01|2004/01/01 00:01:30}", "1"},
       {"", "{DATEDIFFH2004/01/02|2004/01/01 06:00:00}", "-18"},
+      {"", "{DATEDIFFD2004/01/01 23:00:00|2004/01/02 01:00:00}", "0"},
+      {"", "{DATEDIFFH2004/01/01 23:00:00|2004/01/02 01:00:00}", "2"},
       {"", "{DATEDIFFS1900/01/01|2000/01/01}", "3155673600"},
       {"", "{DATEDIFFD1899/12/30|2000/01/01}", "36526"},
       {"", "{DATEDIFFD２００４/０１/０１|2004/01/31}", "30"},
@@ -884,6 +925,12 @@ TEST_F(BlackBoxScript, ArithmeticOperators) {
       {"", "{%7|0}", "{%7|0}"},
       {"", "{%2147483647|2}", "1"},
       {"", "{+{+1|2}|{*2|3}}", "9"},
+      {"", "{+ 1 | 2 }", "3"},
+      {"", "{\\7| 2}", "3"},
+      {"", "{%7|2 }", "{%7|2 }"},
+      {"", "{/-1|3}", "-0.333333333333333"},
+      {"", "{==0.1|{+0.05|0.05}}", "True"},
+      {"", "{<1e3|999}", "False"},
   });
 }
 
@@ -905,6 +952,15 @@ TEST_F(BlackBoxScript, ArithmeticPowersAndLogarithms) {
       {"", "{^10|14}", "100000000000000"},
       {"", "{^10|15}", "1E15"},
       {"", "{^10|-5}", "1E-5"},
+      {"", "{^-2|2}", "4"},
+      {"", "{^-2|2.5}", "{^-2|2.5}"},
+      {"", "{^1|2147483648}", "1"},
+      {"", "{^0.5|2147483648}", "0"},
+      {"", "{^2|2147483648}", "{^2|2147483648}"},
+      {"", "{LOG2|3}", "1.58496250072116"},
+      {"", "{LOG10|1e-5}", "-5"},
+      {"", "{EXP:-1}", "0.367879441171442"},
+      {"", "{SQRT:1e400}", "1E200"},
       {"", "{LOG2|8}", "3"},
       {"", "{LOG10|1000}", "3"},
       {"", "{LOG2|0.5}", "-1"},
@@ -940,6 +996,11 @@ TEST_F(BlackBoxScript, ArithmeticFunctionsAndRounding) {
       {"", "{SIN:0}", "0"},
       {"", "{COS:0}", "1"},
       {"", "{TAN:0}", "0"},
+      {"", "{SIN:1}", "0.841470984807897"},
+      {"", "{COS:1}", "0.54030230586814"},
+      {"", "{TAN:1}", "1.5574077246549"},
+      {"", "{ARCTAN:-1}", "-0.785398163397448"},
+      {"", "{ABS:-0}", "0"},
       {"", "{SIN:x}", "{SIN:x}"},
       {"", "{ARCSIN:1}", "1.5707963267949"},
       {"", "{ARCSIN:0}", "0"},
@@ -954,6 +1015,11 @@ TEST_F(BlackBoxScript, ArithmeticFunctionsAndRounding) {
       {"", "{ROUND:0.5}", "1"},
       {"", "{ROUND:-0.5}", "-1"},
       {"", "{ROUND:1e30}", "{ROUND:1e30}"},
+      {"", "{ROUND:-0.4}", "0"},
+      {"", "{ROUND:9.2e18}", "9200000000000000000"},
+      {"", "{TRUNC:1e-30}", "0"},
+      {"", "{FLOOR:-0.5}", "-1"},
+      {"", "{CEIL:-0.5}", "0"},
       {"", "{TRUNC:-2.7}", "-2"},
       {"", "{TRUNC:2.7}", "2"},
       {"", "{TRUNC:-9e18}", "-9000000000000000000"},
@@ -1008,6 +1074,9 @@ TEST_F(BlackBoxScript, SelfReproducingValuesStop) {
   EXPECT_EQ(Expand("{MEMO02:[SCRIPTIZE:[MEMO02]]}"), "{MEMO02:[SCRIPTIZE:[MEMO02]]}");
   EXPECT_EQ(Expand("{MEMO02}"), "[SCRIPTIZE:[MEMO02]]");
   EXPECT_EQ(Expand("a{SCRIPTIZE:{MEMO02}}b"), "a");
+  // A value that nests one level deeper on every reading.
+  Expand("{MEMO06:[A[SCRIPTIZE:[MEMO06]]]}");
+  EXPECT_EQ(Expand("q{SCRIPTIZE:{MEMO06}}"), "q");
   // A value that doubles itself.
   Expand("{MEMO04:{MEMO04}{MEMO04}}");
   EXPECT_EQ(Expand("z{MEMO04}"), "z");
