@@ -136,7 +136,7 @@ class BlackBoxScript : public ::testing::Test {
     dir.WriteLines("tess.chr", {"version", "210", "name", "Tess", "folder", "", "data02", "ctl.txt",
                                 "datab2", "b.txt", "datac2", "c.txt", "mood", "cheerful"});
     dir.WriteLines("ctl.txt", {"{COUNT09++},never"});
-    dir.WriteLines("b.txt", {"hello,yes", "おはよう,おはようございます"});
+    dir.WriteLines("b.txt", {"hello,yes", "おはよう,おはようございます", "today,{DATE}"});
     dir.WriteLines("c.txt", {"ふうん"});
     id = Load();
     ASSERT_GT(id, 0);
@@ -879,6 +879,14 @@ TEST_F(BlackBoxScript, ConversationStateTags) {
             "4|{PREV}|おはようございます|{NOTHINGSAID}");
   EXPECT_EQ(Think("Abc"), "ふうん");
   EXPECT_EQ(Expand("{prev}|{turn}|{Work}"), "Abc|5|0");
+  // Expanding does not count as a turn.
+  EXPECT_EQ(Expand("{TURN}"), "5");
+  // Think hands its answer back with the tags in; ExpandTags fills them in.
+  std::string answer = Think("today");
+  EXPECT_EQ(answer, "{DATE}");
+  std::vector<std::string> dates = Split(Expand(answer + "|{DATE}"), '|');
+  ASSERT_EQ(dates.size(), 2u);
+  EXPECT_EQ(dates[0], dates[1]);
 }
 
 // ---------------------------------------------------------------------------
@@ -1119,7 +1127,9 @@ TEST_F(BlackBoxScript, HugeInsertionsStopAtTheBound) {
 TEST_F(BlackBoxScript, HugePatternMatchEnds) {
   std::string big = "{LIKE" + std::string(100000, 'a') + "|" + std::string(5000, 'a') + "}";
   std::string out = Expand(big + "{LIKEabc|B}");
-  EXPECT_TRUE(out == big + "True" || out == "TrueTrue") << out.substr(0, 40);
+  // The engine bounds the matching work of one expansion: a comparison that
+  // would pass it fails (a remnant here) and later small ones still run.
+  EXPECT_EQ(out, big + "True") << out.substr(0, 40);
 }
 
 }  // namespace
