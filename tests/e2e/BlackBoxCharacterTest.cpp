@@ -719,9 +719,10 @@ TEST_F(BlackBoxLoading, TheVersionMustBeADecimalIntegerOf210OrMore) {
     bool loads;
   };
   const Case cases[] = {
-      {"210", true},    {"211", true},   {"1000", true},    {"0210", true},   {"209", false},
-      {"0", false},     {"-210", false}, {"", false},       {nullptr, false}, {"2.10", false},
-      {"2.1.0", false}, {"abc", false},  {"210abc", false}, {"$D2", false},   {"210.0", false},
+      {"210", true},     {"211", true},   {"1000", true},    {"0210", true},
+      {"209", false},    {"0", false},    {"-210", false},   {"", false},
+      {nullptr, false},  {"2.10", false}, {"2.1.0", false},  {"abc", false},
+      {"210abc", false}, {"$D2", false},  {"２１０", false}, {"210.0", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version ? c.version : "absent");
@@ -946,28 +947,26 @@ TEST_F(BlackBoxLoading, FilesOfAListLoadInOrderAsOneRun) {
   dir.WriteLines("p2.txt", {"c"});
   struct Case {
     const char* list;
-    std::string first;  // the group that must be used up first
-    std::set<std::string> rest;
+    std::vector<std::set<std::string>> groups;  // handed out group by group
   };
   const Case cases[] = {
-      {"p1.txt p2.txt", "a", {"b", "c"}},
-      {"p2.txt p1.txt", "", {"c", "a"}},
+      {"p1.txt p2.txt", {{"a"}, {"b", "c"}}},
+      {"p2.txt p1.txt", {{"c", "a"}, {"b"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);
     WriteCharacter("run.chr", "Run", {{"datac1", c.list}});
     int32_t id = Load("run.chr");
     ASSERT_GT(id, 0);
-    std::vector<std::string> answers;
-    for (int i = 0; i < 4; ++i) answers.push_back(Answer(id, "x" + std::to_string(i), KIV_DATAC1));
-    if (!c.first.empty()) {
-      EXPECT_EQ(answers[0], c.first);
-      EXPECT_EQ(std::set<std::string>(answers.begin() + 1, answers.begin() + 3), c.rest);
-    } else {
-      EXPECT_EQ(std::set<std::string>(answers.begin(), answers.begin() + 2), c.rest);
-      EXPECT_EQ(answers[2], "b");
+    int turn = 0;
+    for (const std::set<std::string>& group : c.groups) {
+      std::set<std::string> given;
+      for (size_t i = 0; i < group.size(); ++i) {
+        given.insert(Answer(id, "x" + std::to_string(turn++), KIV_DATAC1));
+      }
+      EXPECT_EQ(given, group);
     }
-    EXPECT_EQ(answers[3], "");
+    EXPECT_EQ(Answer(id, "end", KIV_DATAC1), "");
     EXPECT_EQ(host.UnloadCharacter(id), 0);
   }
 }
@@ -1104,6 +1103,19 @@ TEST_F(BlackBoxThink, UtterancesAreMarkedAndNormalised) {
     std::string prev = *s.said ? Ansi(s.said) : "{PREV}";  // empty: a remnant
     EXPECT_EQ(host.Expand(id, "{PREV}").Text, prev);
   }
+}
+
+// Answers leave Think exactly as the data hold them: tags unexpanded, case
+// and width as written.
+TEST_F(BlackBoxThink, AnswersKeepTheirTags) {
+  dir.WriteLines("b2.txt", {"hello,今日は{MEMO01}と{ＴＵＲＮ}ですabcＡＢＣ"});
+  WriteCharacter("t.chr", "Tee", {{"datab2", "b2.txt"}});
+  int32_t id = Load("t.chr");
+  ASSERT_GT(id, 0);
+  Expand(id, "{MEMO01:晴れ}");
+  Reply answer = Think(id, "hello");
+  ExpectText(answer, Ansi("今日は{MEMO01}と{ＴＵＲＮ}ですabcＡＢＣ"));
+  EXPECT_EQ(host.Expand(id, *answer.Text).Text, Ansi("今日は晴れと1ですabcＡＢＣ"));
 }
 
 // Control conditions run after the operate message is set, so they can
@@ -1456,7 +1468,7 @@ TEST_F(BlackBoxVariables, UpperSlotsSurviveAReloadAndLowerOnesDoNot) {
   const std::string setting =
       "{MEMO50:こんにちは}{MEMO99:last one}"
       "{COUNT50:2.5}{COUNT51:-3}{COUNT52:1E20}{COUNT53:0.333333333333333333}"
-      "{COUNT54:0.00001}{COUNT99:42}{FLAG50:TRUE}{FLAG99:TRUE}"
+      "{COUNT54:0.00001}{COUNT55:1E15}{COUNT56:1E14}{COUNT99:42}{FLAG50:TRUE}{FLAG99:TRUE}"
       "{MEMO00:low}{MEMO49:low}{COUNT00:5}{COUNT49:7}{FLAG00:TRUE}{FLAG49:TRUE}";
   Expand(id, setting);
   EXPECT_EQ(host.UnloadCharacter(id), 0);
@@ -1469,6 +1481,8 @@ TEST_F(BlackBoxVariables, UpperSlotsSurviveAReloadAndLowerOnesDoNot) {
                               {52, "1E20"},
                               {53, "0.333333333333333"},
                               {54, "1E-5"},
+                              {55, "1E15"},
+                              {56, "100000000000000"},
                               {99, "42"},
                               {100, "True"},
                               {149, "True"}}));
