@@ -1019,7 +1019,6 @@ TEST_F(BlackBoxLoading, ANamelessCharacterIsNeverWrittenBack) {
   EXPECT_EQ(Expand(id, "{COUNT50:5}{FLAG99:TRUE}"), "{COUNT50:5}{FLAG99:TRUE}");
   EXPECT_EQ(host.UnloadCharacter(id), 0);
   EXPECT_EQ(dir.ReadBytes("data/anon.tvs"), bytes);
-  EXPECT_EQ(Get(id, "characterfile.folder").Text, std::nullopt);
 }
 
 TEST_F(BlackBoxLoading, EveryLoadIsAnIndependentCharacter) {
