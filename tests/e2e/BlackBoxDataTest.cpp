@@ -105,10 +105,16 @@ using Keys = std::vector<std::pair<std::string, std::string>>;
 
 class BlackBoxData : public ::testing::Test {
  protected:
-  static Library& Lib() {
-    static Library lib;
-    return lib;
+  // The library stays open for the suite only, so that later suites of the
+  // program can watch it leave memory.
+  static void SetUpTestSuite() { FLibrary = new Library; }
+  static void TearDownTestSuite() {
+    delete FLibrary;
+    FLibrary = nullptr;
   }
+  static Library& Lib() { return *FLibrary; }
+  static inline Library* FLibrary = nullptr;
+
   void SetUp() override { ASSERT_TRUE(Lib().Valid()) << dlerror(); }
   void TearDown() override {
     for (int32_t id : FLoaded) Lib().UnloadCharacter(id);

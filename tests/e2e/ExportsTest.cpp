@@ -371,6 +371,10 @@ namespace {
 // A host that unloads the library with characters still loaded: the library
 // goes from memory and releases them first, in load order.
 TEST(LibraryLifetimeTest, UnloadingTheLibraryReleasesEveryCharacter) {
+  if (void* held = dlopen(KIV_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD)) {
+    dlclose(held);
+    GTEST_SKIP() << "another part of this process holds the library open";
+  }
   TempDir dir;
   dir.WriteLines("c.txt", {"c"});
   for (const char* name : {"one", "two"}) {
