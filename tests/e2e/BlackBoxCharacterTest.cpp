@@ -19,12 +19,17 @@
 #include <utility>
 #include <vector>
 
+#include "Host.h"
 #include "kiv.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 using kiv::test::Ansi;
+using kiv::test::Block;
+using kiv::test::Library;
+using kiv::test::Reply;
+using kiv::test::Take;
 using kiv::test::TempDir;
 namespace fs = std::filesystem;
 
@@ -32,29 +37,8 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 using Lines = std::vector<std::string>;
 
 // ---------------------------------------------------------------------------
-// The host side: the library bound by name, blocks in and out.
-
-// An inbound block holding exactly the bytes and a NUL.
-void* Block(const std::string& bytes) {
-  void* block = std::malloc(bytes.size() + 1);
-  std::memcpy(block, bytes.data(), bytes.size());
-  static_cast<char*>(block)[bytes.size()] = '\0';
-  return block;
-}
-
-// What an export handed back: the text of the block (freed here) and the size
-// variable after the call; no text for nil.
-struct Reply {
-  std::optional<std::string> Text;
-  int32_t Size;
-};
-
-Reply Take(void* block, int32_t size) {
-  if (block == nullptr) return {std::nullopt, size};
-  std::string text(static_cast<const char*>(block));
-  std::free(block);
-  return {text, size};
-}
+// The host side, beyond the shared binding: replies read after the call, and
+// whether the library is in memory.
 
 // Makes the call first, then reads the size variable it may have written.
 template <typename Call>
@@ -62,68 +46,6 @@ Reply TakeAfter(Call call, const int32_t& size) {
   void* block = call();
   return Take(block, size);
 }
-
-class Host {
- public:
-  Host() : FHandle(dlopen(KIV_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL)) {
-    if (FHandle == nullptr) return;
-    Bind(LoadCharacter, "LoadCharacter");
-    Bind(UnloadCharacter, "UnloadCharacter");
-    Bind(Think, "Think");
-    Bind(ExpandTags, "ExpandTags");
-    Bind(GetProperty, "GetProperty");
-    Bind(SetProperty, "SetProperty");
-  }
-  ~Host() {
-    if (FHandle != nullptr) dlclose(FHandle);
-  }
-  Host(const Host&) = delete;
-  Host& operator=(const Host&) = delete;
-
-  bool Valid() const {
-    return LoadCharacter && UnloadCharacter && Think && ExpandTags && GetProperty && SetProperty;
-  }
-
-  // All texts below are code page 932 bytes.
-  int32_t Load(const std::string& path) {
-    int32_t size = static_cast<int32_t>(path.size() + 1);
-    return LoadCharacter(Block(path), &size);
-  }
-  Reply AskThink(int32_t id, const std::string& text, int32_t flags) {
-    int32_t size = static_cast<int32_t>(text.size() + 1);
-    void* answer = Think(id, Block(text), &size, flags);
-    return Take(answer, size);
-  }
-  Reply Expand(int32_t id, const std::string& text) {
-    int32_t size = static_cast<int32_t>(text.size() + 1);
-    void* result = ExpandTags(id, Block(text), &size);
-    return Take(result, size);
-  }
-  Reply Get(int32_t id, const std::string& key) {
-    int32_t size = static_cast<int32_t>(key.size() + 1);
-    void* value = GetProperty(id, Block(key), &size);
-    return Take(value, size);
-  }
-  Reply Set(int32_t id, const std::string& text) {
-    int32_t size = static_cast<int32_t>(text.size() + 1);
-    void* echo = SetProperty(id, Block(text), &size);
-    return Take(echo, size);
-  }
-
-  decltype(&::LoadCharacter) LoadCharacter = nullptr;
-  decltype(&::UnloadCharacter) UnloadCharacter = nullptr;
-  decltype(&::Think) Think = nullptr;
-  decltype(&::ExpandTags) ExpandTags = nullptr;
-  decltype(&::GetProperty) GetProperty = nullptr;
-  decltype(&::SetProperty) SetProperty = nullptr;
-
- private:
-  template <typename F>
-  void Bind(F& f, const char* name) {
-    f = reinterpret_cast<F>(dlsym(FHandle, name));
-  }
-  void* FHandle;
-};
 
 // A reply holding exactly this text, its size counting the bytes and the NUL.
 void ExpectText(const Reply& reply, const std::string& bytes) {
@@ -267,7 +189,7 @@ class BlackBox : public ::testing::Test {
   TempDir dir;
   // Whether this test loaded the library afresh (no one else holds it).
   const bool freshLibrary = !LibraryIsLoaded();
-  Host host;  // declared after the folder: characters are released first
+  Library host;  // declared after the folder: characters are released first
 };
 
 // Eight data sets, each answering "hello" with its own name; the control
@@ -684,7 +606,7 @@ TEST(BlackBoxLibraryLifetime, UnloadingTheLibraryReleasesInLoadOrder) {
   };
   auto path = [&](const std::string& file) { return Ansi(kiv::test::Utf8(dir.File(file))); };
   {
-    Host host;
+    Library host;
     ASSERT_TRUE(host.Valid());
     write("shared.chr", "early");
     int32_t first = host.Load(path("shared.chr"));

@@ -14,8 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
@@ -23,50 +21,14 @@
 #include <vector>
 
 #include "../support/TestSupport.h"
+#include "Host.h"
 #include "kiv.h"
 
 namespace {
 
 using kiv::test::Ansi;
+using kiv::test::Library;
 using kiv::test::TempDir;
-
-// The six exports, bound by name from the built library.
-class Library {
- public:
-  Library() : FHandle(dlopen(KIV_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL)) {
-    if (FHandle == nullptr) return;
-    LoadCharacter = reinterpret_cast<decltype(LoadCharacter)>(dlsym(FHandle, "LoadCharacter"));
-    UnloadCharacter =
-        reinterpret_cast<decltype(UnloadCharacter)>(dlsym(FHandle, "UnloadCharacter"));
-    Think = reinterpret_cast<decltype(Think)>(dlsym(FHandle, "Think"));
-    ExpandTags = reinterpret_cast<decltype(ExpandTags)>(dlsym(FHandle, "ExpandTags"));
-  }
-  ~Library() {
-    if (FHandle != nullptr) dlclose(FHandle);
-  }
-  bool Valid() const { return LoadCharacter && UnloadCharacter && Think && ExpandTags; }
-
-  decltype(&::LoadCharacter) LoadCharacter = nullptr;
-  decltype(&::UnloadCharacter) UnloadCharacter = nullptr;
-  decltype(&::Think) Think = nullptr;
-  decltype(&::ExpandTags) ExpandTags = nullptr;
-
- private:
-  void* FHandle;
-};
-
-void* Block(const std::string& bytes) {
-  void* block = std::malloc(bytes.size() + 1);
-  std::memcpy(block, bytes.c_str(), bytes.size() + 1);
-  return block;
-}
-
-std::string Take(void* block) {
-  if (block == nullptr) return "<nil>";
-  std::string text(static_cast<const char*>(block));
-  std::free(block);
-  return text;
-}
 
 // The byte-wise shift cipher of enciphered data files, enciphering side.
 const char kHeaderKey[] = "MorvikLantern";
@@ -133,9 +95,7 @@ class BlackBoxData : public ::testing::Test {
       lines.push_back(value);
     }
     dir.WriteLines(name, lines);
-    std::string path = kiv::test::Utf8(dir.File(name));
-    int32_t size = static_cast<int32_t>(path.size() + 1);
-    int32_t id = Lib().LoadCharacter(Block(path), &size);
+    int32_t id = Lib().Load(kiv::test::Utf8(dir.File(name)));
     if (id > 0) FLoaded.push_back(id);
     return id;
   }
@@ -146,16 +106,13 @@ class BlackBoxData : public ::testing::Test {
   }
   // Think with raw code page 932 bytes; the answer in code page 932.
   std::string ThinkBytes(int32_t id, const std::string& bytes, int32_t flags) {
-    int32_t size = static_cast<int32_t>(bytes.size() + 1);
-    return Take(Lib().Think(id, Block(bytes), &size, flags));
+    return Lib().AskThink(id, bytes, flags).Text.value_or("<nil>");
   }
   std::string Think(int32_t id, const std::string& utf8, int32_t flags = KIV_ALL_DATA) {
     return ThinkBytes(id, Ansi(utf8), flags);
   }
   std::string Expand(int32_t id, const std::string& utf8) {
-    std::string bytes = Ansi(utf8);
-    int32_t size = static_cast<int32_t>(bytes.size() + 1);
-    return Take(Lib().ExpandTags(id, Block(bytes), &size));
+    return Lib().Expand(id, Ansi(utf8)).Text.value_or("<nil>");
   }
   // The same question asked n times, a little apart, so that the library's
   // time-seeded draws differ; the answers in order.

@@ -10,8 +10,6 @@
 #include <iconv.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <optional>
 #include <regex>
@@ -20,54 +18,15 @@
 #include <thread>
 #include <vector>
 
+#include "Host.h"
 #include "kiv.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 using kiv::test::Ansi;
+using kiv::test::Reply;
 using kiv::test::TempDir;
-
-// The six exports, bound by name the way a host binds them.
-class KivLibrary {
- public:
-  KivLibrary() : FHandle(dlopen(KIV_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL)) {
-    if (FHandle == nullptr) return;
-    Bind(LoadCharacter, "LoadCharacter");
-    Bind(UnloadCharacter, "UnloadCharacter");
-    Bind(Think, "Think");
-    Bind(ExpandTags, "ExpandTags");
-    Bind(GetProperty, "GetProperty");
-    Bind(SetProperty, "SetProperty");
-  }
-  ~KivLibrary() {
-    if (FHandle != nullptr) dlclose(FHandle);
-  }
-  bool Valid() const {
-    return LoadCharacter && UnloadCharacter && Think && ExpandTags && GetProperty && SetProperty;
-  }
-
-  decltype(&::LoadCharacter) LoadCharacter = nullptr;
-  decltype(&::UnloadCharacter) UnloadCharacter = nullptr;
-  decltype(&::Think) Think = nullptr;
-  decltype(&::ExpandTags) ExpandTags = nullptr;
-  decltype(&::GetProperty) GetProperty = nullptr;
-  decltype(&::SetProperty) SetProperty = nullptr;
-
- private:
-  template <typename F>
-  void Bind(F& f, const char* name) {
-    f = reinterpret_cast<F>(dlsym(FHandle, name));
-  }
-  void* FHandle;
-};
-
-// An inbound block: the bytes and a NUL, malloc'ed as the host protocol asks.
-void* Block(const std::string& bytes) {
-  void* block = std::malloc(bytes.size() + 1);
-  std::memcpy(block, bytes.c_str(), bytes.size() + 1);
-  return block;
-}
 
 // Code page 932 bytes back to UTF-8 for comparison with readable literals.
 // Bytes that do not decode, or do not encode back to themselves, show as a
@@ -146,11 +105,7 @@ class BlackBoxScript : public ::testing::Test {
     if (id > 0) lib.UnloadCharacter(id);
   }
 
-  int32_t Load() {
-    std::string path = kiv::test::Utf8(dir.File("tess.chr"));
-    int32_t size = static_cast<int32_t>(path.size() + 1);
-    return lib.LoadCharacter(Block(path), &size);
-  }
+  int32_t Load() { return lib.Load(kiv::test::Utf8(dir.File("tess.chr"))); }
   // A further character from the same file, released at the end of the test.
   int32_t Another() {
     int32_t other = Load();
@@ -164,30 +119,18 @@ class BlackBoxScript : public ::testing::Test {
     return FromAnsi(ExpandBytes(bytes, on == 0 ? id : on));
   }
   std::string ExpandBytes(const std::string& bytes, int32_t on) {
-    int32_t size = static_cast<int32_t>(bytes.size() + 1);
-    void* out = lib.ExpandTags(on, Block(bytes), &size);
-    if (out == nullptr) return "<nil>";
-    std::string text(static_cast<const char*>(out));
-    std::free(out);
-    EXPECT_EQ(size, static_cast<int32_t>(text.size() + 1));
-    return text;
+    Reply out = lib.Expand(on, bytes);
+    if (!out.Text) return "<nil>";
+    EXPECT_EQ(out.Size, static_cast<int32_t>(out.Text->size() + 1));
+    return *out.Text;
   }
   std::string Think(const std::string& utf8, int32_t flags = KIV_ALL_DATA) {
-    std::string bytes = Ansi(utf8);
-    int32_t size = static_cast<int32_t>(bytes.size() + 1);
-    void* out = lib.Think(id, Block(bytes), &size, flags);
-    if (out == nullptr) return "<nil>";
-    std::string text(static_cast<const char*>(out));
-    std::free(out);
-    return FromAnsi(text);
+    Reply out = lib.AskThink(id, Ansi(utf8), flags);
+    if (!out.Text) return "<nil>";
+    return FromAnsi(*out.Text);
   }
   bool Set(const std::string& utf8, int32_t on = 0) {
-    std::string bytes = Ansi(utf8);
-    int32_t size = static_cast<int32_t>(bytes.size() + 1);
-    void* out = lib.SetProperty(on == 0 ? id : on, Block(bytes), &size);
-    if (out == nullptr) return false;
-    std::free(out);
-    return true;
+    return lib.Set(on == 0 ? id : on, Ansi(utf8)).Text.has_value();
   }
 
   // Each case on a character of its own, so that no case sees another's
@@ -204,7 +147,7 @@ class BlackBoxScript : public ::testing::Test {
     }
   }
 
-  KivLibrary lib;
+  kiv::test::Library lib;
   TempDir dir;
   int32_t id = 0;
   std::vector<int32_t> extra;

@@ -11,67 +11,17 @@
 #include <optional>
 
 #include "../character/CharacterFolder.h"
+#include "Host.h"
 #include "kiv.h"
 
 namespace {
 
 using kiv::test::Ansi;
+using kiv::test::Block;
+using kiv::test::Library;
+using kiv::test::Reply;
+using kiv::test::Take;
 using kiv::test::TempDir;
-
-// The library and its six exports, bound by name.
-class Library {
- public:
-  Library() : FHandle(dlopen(KIV_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL)) {
-    if (FHandle == nullptr) return;
-    Bind(LoadCharacter, "LoadCharacter");
-    Bind(UnloadCharacter, "UnloadCharacter");
-    Bind(Think, "Think");
-    Bind(ExpandTags, "ExpandTags");
-    Bind(GetProperty, "GetProperty");
-    Bind(SetProperty, "SetProperty");
-  }
-  ~Library() {
-    if (FHandle != nullptr) dlclose(FHandle);
-  }
-  bool Valid() const {
-    return LoadCharacter && UnloadCharacter && Think && ExpandTags && GetProperty && SetProperty;
-  }
-
-  decltype(&::LoadCharacter) LoadCharacter = nullptr;
-  decltype(&::UnloadCharacter) UnloadCharacter = nullptr;
-  decltype(&::Think) Think = nullptr;
-  decltype(&::ExpandTags) ExpandTags = nullptr;
-  decltype(&::GetProperty) GetProperty = nullptr;
-  decltype(&::SetProperty) SetProperty = nullptr;
-
- private:
-  template <typename F>
-  void Bind(F& f, const char* name) {
-    f = reinterpret_cast<F>(dlsym(FHandle, name));
-  }
-  void* FHandle;
-};
-
-// An inbound block of exactly the text and its NUL.
-void* Block(const std::string& text) {
-  void* block = std::malloc(text.size() + 1);
-  std::memcpy(block, text.c_str(), text.size() + 1);
-  return block;
-}
-
-// What an export handed back: the text of the block (freed here) and the
-// size it wrote; nothing for nil.
-struct Reply {
-  std::optional<std::string> Text;
-  int32_t Size;
-};
-
-Reply Take(void* block, int32_t size) {
-  if (block == nullptr) return {std::nullopt, size};
-  std::string text(static_cast<const char*>(block));
-  std::free(block);
-  return {text, size};
-}
 
 class ExportsTest : public ::testing::Test {
  protected:
@@ -87,28 +37,12 @@ class ExportsTest : public ::testing::Test {
     pairs.insert(pairs.end(), data.begin(), data.end());
     kiv::test::WriteCharacter(dir, file, pairs);
   }
-  int32_t Load(const std::string& file) {
-    std::string path = kiv::test::Utf8(dir.File(file));
-    int32_t size = static_cast<int32_t>(path.size() + 1);
-    return lib.LoadCharacter(Block(path), &size);
-  }
+  int32_t Load(const std::string& file) { return lib.Load(kiv::test::Utf8(dir.File(file))); }
   Reply Think(int32_t id, const std::string& utf8, int32_t flags = KIV_ALL_DATA) {
-    std::string text = Ansi(utf8);
-    int32_t size = static_cast<int32_t>(text.size() + 1);
-    void* answer = lib.Think(id, Block(text), &size, flags);
-    return Take(answer, size);
+    return lib.AskThink(id, Ansi(utf8), flags);
   }
-  Reply Get(int32_t id, const std::string& key) {
-    int32_t size = static_cast<int32_t>(key.size() + 1);
-    void* value = lib.GetProperty(id, Block(key), &size);
-    return Take(value, size);
-  }
-  Reply Set(int32_t id, const std::string& utf8) {
-    std::string text = Ansi(utf8);
-    int32_t size = static_cast<int32_t>(text.size() + 1);
-    void* echo = lib.SetProperty(id, Block(text), &size);
-    return Take(echo, size);
-  }
+  Reply Get(int32_t id, const std::string& key) { return lib.Get(id, key); }
+  Reply Set(int32_t id, const std::string& utf8) { return lib.Set(id, Ansi(utf8)); }
 
   Library lib;
   TempDir dir;
@@ -161,21 +95,16 @@ TEST_F(ExportsTest, ThinkAnswersWithTagsLeftIn) {
 }
 
 TEST_F(ExportsTest, ExpandTagsKeepsUpperSlotsAcrossLoads) {
-  auto expand = [&](int32_t id, const std::string& text) {
-    int32_t size = static_cast<int32_t>(text.size() + 1);
-    void* result = lib.ExpandTags(id, Block(text), &size);
-    return Take(result, size);
-  };
   int32_t id = Load("alice.chr");
   ASSERT_GT(id, 0);
-  EXPECT_EQ(expand(id, "{COUNT50:2.5}{FLAG99:TRUE}{COUNT49:7}").Text,
+  EXPECT_EQ(lib.Expand(id, "{COUNT50:2.5}{FLAG99:TRUE}{COUNT49:7}").Text,
             "{COUNT50:2.5}{FLAG99:TRUE}{COUNT49:7}");
-  Reply r = expand(id, "{COUNT50}/{FLAG99}/{COUNT49}");
+  Reply r = lib.Expand(id, "{COUNT50}/{FLAG99}/{COUNT49}");
   EXPECT_EQ(r.Text, "2.5/True/7");
   EXPECT_EQ(r.Size, 11);
   EXPECT_EQ(lib.UnloadCharacter(id), 0);
   id = Load("alice.chr");
-  EXPECT_EQ(expand(id, "{COUNT50}/{FLAG99}/{COUNT49}").Text, "2.5/True/0");
+  EXPECT_EQ(lib.Expand(id, "{COUNT50}/{FLAG99}/{COUNT49}").Text, "2.5/True/0");
   lib.UnloadCharacter(id);
 }
 
@@ -309,9 +238,7 @@ TEST_F(ExportsTest, PropertiesFromOddBlocks) {
 // A character file with a Japanese name, its path sent as code page 932.
 TEST_F(ExportsTest, JapanesePaths) {
   WriteChar("キャラ.chr", "キャラ", {{"datac2", "c2.txt"}});
-  std::string path = Ansi(kiv::test::Utf8(dir.File("キャラ.chr")));
-  int32_t size = static_cast<int32_t>(path.size() + 1);
-  int32_t id = lib.LoadCharacter(Block(path), &size);
+  int32_t id = lib.Load(Ansi(kiv::test::Utf8(dir.File("キャラ.chr"))));
   ASSERT_GT(id, 0);
   EXPECT_EQ(Get(id, "characterfile.name").Text, Ansi("キャラ"));
   EXPECT_EQ(lib.UnloadCharacter(id), 0);
@@ -387,17 +314,13 @@ TEST(LibraryLifetimeTest, UnloadingTheLibraryReleasesEveryCharacter) {
     Library lib;
     ASSERT_TRUE(lib.Valid());
     for (const char* file : {"one.chr", "shared.chr", "two.chr"}) {
-      std::string path = kiv::test::Utf8(dir.File(file));
-      int32_t size = static_cast<int32_t>(path.size() + 1);
-      ASSERT_GT(lib.LoadCharacter(Block(path), &size), 0);
+      ASSERT_GT(lib.Load(kiv::test::Utf8(dir.File(file))), 0);
       // A second character of the same file, named later: released last, it
       // is the one whose key the shared variables file ends with.
       kiv::test::WriteCharacter(dir, "shared.chr",
                                 {{"version", "210"}, {"name", "late"}, {"datac2", "c.txt"}});
     }
-    std::string path = kiv::test::Utf8(dir.File("shared.chr"));
-    int32_t size = static_cast<int32_t>(path.size() + 1);
-    ASSERT_GT(lib.LoadCharacter(Block(path), &size), 0);
+    ASSERT_GT(lib.Load(kiv::test::Utf8(dir.File("shared.chr"))), 0);
   }
   EXPECT_EQ(dlopen(KIV_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr);
   EXPECT_EQ(kiv::test::ReadVariablesFile(dir.ReadBytes("one.tvs")).Key, "one");

@@ -5,48 +5,18 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "../character/CharacterFolder.h"
+#include "Host.h"
 #include "kiv.h"
 
 namespace {
 
 using kiv::test::Ansi;
-
-// The exports this test drives, bound by name from the library.
-class Exports {
- public:
-  Exports() : FHandle(dlopen(KIV_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL)) {
-    if (FHandle == nullptr) return;
-    LoadCharacter = reinterpret_cast<decltype(LoadCharacter)>(dlsym(FHandle, "LoadCharacter"));
-    UnloadCharacter =
-        reinterpret_cast<decltype(UnloadCharacter)>(dlsym(FHandle, "UnloadCharacter"));
-    ExpandTags = reinterpret_cast<decltype(ExpandTags)>(dlsym(FHandle, "ExpandTags"));
-  }
-  ~Exports() {
-    if (FHandle != nullptr) dlclose(FHandle);
-  }
-  bool Valid() const { return LoadCharacter && UnloadCharacter && ExpandTags; }
-
-  decltype(&::LoadCharacter) LoadCharacter = nullptr;
-  decltype(&::UnloadCharacter) UnloadCharacter = nullptr;
-  decltype(&::ExpandTags) ExpandTags = nullptr;
-
- private:
-  void* FHandle;
-};
-
-// An inbound block of the bytes and their NUL; the library frees it.
-void* Block(const std::string& bytes) {
-  void* block = std::malloc(bytes.size() + 1);
-  std::memcpy(block, bytes.c_str(), bytes.size() + 1);
-  return block;
-}
+using kiv::test::Reply;
 
 // One script and its expansion, both written in UTF-8 here and passed as
 // code page 932. Rows of one table run in order on one character, so a row
@@ -63,9 +33,7 @@ class ScriptTest : public ::testing::Test {
     FDir.WriteLines("c.txt", {"ふうん"});
     kiv::test::WriteCharacter(FDir, "s.chr",
                               {{"version", "210"}, {"name", "Script"}, {"datac2", "c.txt"}});
-    const std::string path = kiv::test::Utf8(FDir.File("s.chr"));
-    int32_t size = static_cast<int32_t>(path.size() + 1);
-    FId = FLib.LoadCharacter(Block(path), &size);
+    FId = FLib.Load(kiv::test::Utf8(FDir.File("s.chr")));
     ASSERT_GT(FId, 0);
   }
   void TearDown() override {
@@ -74,13 +42,10 @@ class ScriptTest : public ::testing::Test {
 
   // The expansion as code page 932 bytes.
   std::string ExpandBytes(const std::string& bytes) {
-    int32_t size = static_cast<int32_t>(bytes.size() + 1);
-    void* result = FLib.ExpandTags(FId, Block(bytes), &size);
-    if (result == nullptr) return "<nil>";
-    std::string text(static_cast<const char*>(result));
-    std::free(result);
-    EXPECT_EQ(size, static_cast<int32_t>(text.size() + 1));
-    return text;
+    Reply result = FLib.Expand(FId, bytes);
+    if (!result.Text) return "<nil>";
+    EXPECT_EQ(result.Size, static_cast<int32_t>(result.Text->size() + 1));
+    return *result.Text;
   }
   std::string Expand(const std::string& utf8) { return ExpandBytes(Ansi(utf8)); }
 
@@ -91,7 +56,7 @@ class ScriptTest : public ::testing::Test {
     }
   }
 
-  Exports FLib;
+  kiv::test::Library FLib;
   kiv::test::TempDir FDir;
   int32_t FId = 0;
 };
