@@ -48,7 +48,8 @@ class TRandomInput {
   const T& Pick(const std::vector<T>& items) {
     return items[Below(static_cast<int>(items.size()))];
   }
-  const char* Pick(std::initializer_list<const char*> items) {
+  template <class T>
+  T Pick(std::initializer_list<T> items) {
     return items.begin()[Below(static_cast<int>(items.size()))];
   }
 
