@@ -35,7 +35,7 @@ class ScriptGenerator {
   }
 
  private:
-  // A loose fragment or, more often, a whole tag with random contents.
+  // A loose fragment or a whole tag with random contents.
   std::u16string Piece(int depth) {
     if (depth > 0 && FRandom.Chance(50)) return Tag(depth);
     return Fragment();
@@ -135,45 +135,15 @@ class ScriptGenerator {
   }
 
   std::u16string Number() {
-    static const std::vector<std::u16string> kNumbers = {u"0",
-                                                         u"-0",
-                                                         u"1e308",
-                                                         u"-1e308",
-                                                         u"1e309",
-                                                         u"1E-400",
-                                                         u"1.7976931348623157e308",
-                                                         u"4.9e-324",
-                                                         u"99999999999999999999999999",
-                                                         u"-2147483648",
-                                                         u"2147483647",
-                                                         u"2147483648",
-                                                         u"-2147483649",
-                                                         u"9223372036854775808",
-                                                         u"$FF",
-                                                         u"0x7FFFFFFF",
-                                                         u"0xFFFFFFFF",
-                                                         u"x10",
-                                                         u"$",
-                                                         u"0x",
-                                                         u"１２３",
-                                                         u"－５",
-                                                         u"１．５",
-                                                         u"3.14",
-                                                         u".5",
-                                                         u"5.",
-                                                         u"1e",
-                                                         u"e5",
-                                                         u"NaN",
-                                                         u"INF",
-                                                         u"-INF",
-                                                         u"+7",
-                                                         u"--7",
-                                                         u" 12",
-                                                         u"12 ",
-                                                         u"1,000",
-                                                         u"0.0000001",
-                                                         u"360",
-                                                         u"-90"};
+    // clang-format off
+    static const std::vector<std::u16string> kNumbers = {
+        u"0", u"-0", u"1e308", u"-1e308", u"1e309", u"1E-400", u"1.7976931348623157e308",
+        u"4.9e-324", u"99999999999999999999999999", u"-2147483648", u"2147483647",
+        u"2147483648", u"-2147483649", u"9223372036854775808", u"$FF", u"0x7FFFFFFF",
+        u"0xFFFFFFFF", u"x10", u"$", u"0x", u"１２３", u"－５", u"１．５", u"3.14", u".5", u"5.",
+        u"1e", u"e5", u"NaN", u"INF", u"-INF", u"+7", u"--7", u" 12", u"12 ", u"1,000",
+        u"0.0000001", u"360", u"-90"};
+    // clang-format on
     return FRandom.Pick(kNumbers);
   }
 
@@ -181,21 +151,21 @@ class ScriptGenerator {
   std::vector<std::u16string> FKeywords;
 };
 
-// Scripts built to hit the bounds: values that reproduce their own tag, a
-// variable that doubles with every tag, nesting far deeper than any script.
+// Long runs that no random script reaches: nesting far deeper than any
+// script, a flood of closing braces or bars, huge operands and variable
+// texts. (Self-reproducing values have their own tests with the bounds.)
 std::vector<std::u16string> HostileScripts() {
-  std::u16string doubling = u"{MEMO01:ab}";
-  for (int i = 0; i < 40; ++i) doubling += u"{MEMO01+{MEMO01}}";
+  const std::u16string huge(100'000, u'9');
   return {
-      u"{MEMO02:{MEMO02}}{MEMO02}{MEMO02}",
-      u"{MEMO03:[MEMO03][MEMO03]}{SCRIPTIZE:{MEMO03}}",
-      u"{SCRIPTIZE:[SCRIPTIZE:[[MEMO04]]]}",
-      doubling,
-      doubling + u"{LIKE{MEMO01}|(a|b)*c}",
       std::u16string(100'000, u'{') + u"BR" + std::u16string(100'000, u'}'),
       std::u16string(100'000, u'{'),
       std::u16string(100'000, u'}'),
-      std::u16string(50'000, u'|'),
+      std::u16string(100'000, u'|'),
+      std::u16string(100'000, char16_t(0xD800)),
+      u"{LEFT" + huge + u"|" + huge + u"}{MID" + huge + u"|-" + huge + u"|" + huge + u"}",
+      u"{+" + huge + u"|" + huge + u"}{^" + huge + u"|" + huge + u"}{RANDOM" + huge + u"}",
+      u"{MEMO07:" + huge + u"}{MEMO07+{MEMO07}}{LENGTH:{MEMO07}}{POS9|{MEMO07}}",
+      u"{CHOICE" + std::u16string(100'000, u'|') + u"}",
   };
 }
 
@@ -211,6 +181,9 @@ void ExpectExpandsSafely(TCharacterState& state, const std::u16string& script) {
 }
 
 TEST(ScriptRobustness, RandomScriptsExpandWithinBounds) {
+  // Birthdays at both ends of the dates a host can set, and none.
+  static const double kBirthdays[] = {0, -693593, 2958465, 36526};
+  test::TempDir folder;  // the result file of RESULT is looked for here
   const int batches = 500 * test::RobustnessRounds();
   for (int batch = 0; batch < batches; ++batch) {
     const uint32_t seed = test::RoundSeed(batch);
@@ -218,6 +191,8 @@ TEST(ScriptRobustness, RandomScriptsExpandWithinBounds) {
     ScriptGenerator generator(seed);
     TCharacterState state;
     state.FAllowExecute = false;
+    state.FDataFolder = folder.File("");
+    state.FUser.Birthday = kBirthdays[batch % 4];
     for (int i = 0; i < 20; ++i) {
       ExpectExpandsSafely(state, generator.Script());
       if (::testing::Test::HasFailure()) return;
@@ -227,7 +202,7 @@ TEST(ScriptRobustness, RandomScriptsExpandWithinBounds) {
   }
 }
 
-TEST(ScriptRobustness, ScriptsAtTheBoundsExpandWithinBounds) {
+TEST(ScriptRobustness, LongRunsExpandWithinBounds) {
   TCharacterState state;
   for (const std::u16string& script : HostileScripts()) ExpectExpandsSafely(state, script);
 }
