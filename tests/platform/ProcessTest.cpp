@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/Process.h"
+#include "support/ProcessWatch.h"
 #include "support/TestSupport.h"
 
 namespace kiv::platform {
@@ -21,19 +22,9 @@ using test::U;
 using test::Utf8;
 namespace fs = std::filesystem;
 
-// Polls until the condition holds; false when it did not within 10 s.
-bool Eventually(const std::function<bool()>& condition) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-bool Alive(int pid) { return kill(pid, 0) == 0; }
-// Gone from the process table: ended and reaped (a zombie still answers).
-bool Reaped(int pid) { return kill(pid, 0) == -1 && errno == ESRCH; }
+using test::Alive;
+using test::Eventually;
+using test::Reaped;
 
 void WriteExecutable(const TempDir& dir, const std::string& name, const std::string& text) {
   dir.WriteBytes(name, text);

@@ -15,6 +15,7 @@
 #include "Character/Script/Tag.h"
 #include "Entrust.h"
 #include "Utils/TextUtils.h"
+#include "support/ProcessWatch.h"
 #include "support/TestSupport.h"
 
 namespace kiv {
@@ -26,19 +27,9 @@ using test::U;
 using test::Utf8;
 namespace fs = std::filesystem;
 
-// Polls until the condition holds; false when it did not within 10 s.
-bool Eventually(const std::function<bool()>& condition) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-bool Alive(int pid) { return kill(pid, 0) == 0; }
-// Gone from the process table: ended and reaped (a zombie still answers).
-bool Reaped(int pid) { return kill(pid, 0) == -1 && errno == ESRCH; }
+using test::Alive;
+using test::Eventually;
+using test::Reaped;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
