@@ -31,12 +31,14 @@ char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 
 }  // namespace
 
+// Read once and never destroyed, so variables files can still be written
+// while the process exits.
 const std::string& HeaderKey() {
-  static const std::string key = [] {
+  static const std::string* const key = [] {
     const char* setting = std::getenv("KIV_HEADER_KEY");
-    return setting && *setting ? std::string(setting) : std::string("MorvikLantern");
+    return new std::string(setting && *setting ? setting : "MorvikLantern");
   }();
-  return key;
+  return *key;
 }
 
 TCrypt::TCrypt(TCryptMode Mode) : FMode(Mode) {}

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 namespace kiv::platform {
 
@@ -91,10 +90,11 @@ std::unique_ptr<Tables> BuildTables() {
   return t;
 }
 
+// Built on first use and never destroyed: code that runs while the process
+// exits (the destructors of other static objects, characters writing their
+// variables files) may still convert text after this file's statics are gone.
 const Tables& GetTables() {
-  static std::once_flag once;
-  static std::unique_ptr<Tables> tables;
-  std::call_once(once, [] { tables = BuildTables(); });
+  static const Tables* const tables = BuildTables().release();
   return *tables;
 }
 
