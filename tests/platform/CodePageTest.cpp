@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "platform/CodePage.h"
 #include "support/TestSupport.h"
@@ -31,6 +35,29 @@ TEST(CodePage, UnmappableUnitsBecomeQuestionMarks) {
   EXPECT_EQ(UnicodeToAnsi(u"a\u00E9b"), "a?b");                 // é has no 932 code
   EXPECT_EQ(UnicodeToAnsi(u"\U0001F600"), "?");                 // a pair is one character
   EXPECT_EQ(UnicodeToAnsi(std::u16string(1, u'\xD800')), "?");  // lone surrogate
+}
+
+// A static object made before the tables are first used is destroyed after
+// them; its destructor (a character writing its variables file at exit, say)
+// must still be able to convert text. Checked in a child process, where the
+// tables are first used after that object was made.
+TEST(CodePage, UsableWhileTheProcessExits) {
+  const pid_t pid = fork();
+  ASSERT_NE(pid, -1);
+  if (pid == 0) {
+    struct TConvertsAtExit {
+      ~TConvertsAtExit() {
+        if (UnicodeToAnsi(u"\u3042") != "\x82\xA0") _exit(3);
+      }
+    };
+    static TConvertsAtExit converter;
+    if (AnsiToUnicode("\x82\xA0") != u"\u3042") _exit(4);
+    std::exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
