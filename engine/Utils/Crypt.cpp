@@ -29,17 +29,17 @@ uint8_t ShiftByte(TCryptMode mode, uint8_t value, uint8_t shift) {
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Read once, when the library is loaded. An object of static storage made at
+// load time is destroyed after everything the library makes later, so the
+// characters released at exit can still write their variables files.
+const std::string gHeaderKey = [] {
+  const char* setting = std::getenv("KIV_HEADER_KEY");
+  return std::string(setting && *setting ? setting : "MorvikLantern");
+}();
+
 }  // namespace
 
-// Read once and never destroyed, so variables files can still be written
-// while the process exits.
-const std::string& HeaderKey() {
-  static const std::string* const key = [] {
-    const char* setting = std::getenv("KIV_HEADER_KEY");
-    return new std::string(setting && *setting ? setting : "MorvikLantern");
-  }();
-  return *key;
-}
+const std::string& HeaderKey() { return gHeaderKey; }
 
 TCrypt::TCrypt(TCryptMode Mode) : FMode(Mode) {}
 

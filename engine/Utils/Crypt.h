@@ -3,7 +3,8 @@
 //
 // An enciphered file begins with the header line "encrypted" followed by the
 // file key enciphered with the header key. The header key is a setting: the
-// environment variable KIV_HEADER_KEY, read once, or "MorvikLantern".
+// environment variable KIV_HEADER_KEY, read once when the library is loaded,
+// or "MorvikLantern".
 //
 // The alphabet is the bytes 32 to 255, so an enciphered line never holds a
 // line break. A byte below 32 cannot be enciphered reversibly: in cmEncrypt

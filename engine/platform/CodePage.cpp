@@ -4,7 +4,8 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
+#include <mutex>
+#include <type_traits>
 
 namespace kiv::platform {
 
@@ -17,10 +18,10 @@ bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b 
 
 // Both directions as flat tables, filled once from the system's converter.
 struct Tables {
-  std::array<char16_t, 256> single{};         // 0 with IsLeadByte, or unmapped
+  std::array<char16_t, 256> single{};  // 0 with IsLeadByte, or unmapped
   std::array<bool, 256> singleValid{};
   std::array<std::array<char16_t, 256>, 256> dbl{};  // [lead][trail], 0 = invalid
-  std::array<uint16_t, 65536> encode{};       // 0 = unmappable (U+0000 is special)
+  std::array<uint16_t, 65536> encode{};              // 0 = unmappable (U+0000 is special)
 };
 
 char16_t DecodeWithIconv(iconv_t cd, const char* bytes, size_t n) {
@@ -47,12 +48,13 @@ uint16_t EncodeWithIconv(iconv_t cd, char16_t unit) {
   if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) return 0;
   size_t n = sizeof(out) - outLeft;
   if (n == 1) return static_cast<uint8_t>(out[0]);
-  if (n == 2) return static_cast<uint16_t>((static_cast<uint8_t>(out[0]) << 8) | static_cast<uint8_t>(out[1]));
+  if (n == 2)
+    return static_cast<uint16_t>((static_cast<uint8_t>(out[0]) << 8) |
+                                 static_cast<uint8_t>(out[1]));
   return 0;
 }
 
-std::unique_ptr<Tables> BuildTables() {
-  auto t = std::make_unique<Tables>();
+void FillTables(Tables* t) {
   iconv_t dec = iconv_open("UTF-16LE", "CP932");
   iconv_t enc = iconv_open("CP932", "UTF-16LE");
   if (dec != reinterpret_cast<iconv_t>(-1)) {
@@ -87,15 +89,19 @@ std::unique_ptr<Tables> BuildTables() {
   } else {
     for (uint32_t u = 1; u < 0x80; ++u) t->encode[u] = static_cast<uint16_t>(u);
   }
-  return t;
 }
 
-// Built on first use and never destroyed: code that runs while the process
-// exits (the destructors of other static objects, characters writing their
-// variables files) may still convert text after this file's statics are gone.
+// Plain static storage filled once, on first use. It has no destructor, so
+// text converts at any moment while the process exits (destructors of other
+// static objects, characters writing their variables files), and nothing is
+// left behind when the library is unloaded.
+static_assert(std::is_trivially_destructible_v<Tables>);
+Tables gTables;
+std::once_flag gTablesFilled;
+
 const Tables& GetTables() {
-  static const Tables* const tables = BuildTables().release();
-  return *tables;
+  std::call_once(gTablesFilled, [] { FillTables(&gTables); });
+  return gTables;
 }
 
 }  // namespace
@@ -142,7 +148,8 @@ std::string UnicodeToAnsi(std::u16string_view text) {
       out.push_back(static_cast<char>(u));
       continue;
     }
-    if (u >= 0xD800 && u < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+    if (u >= 0xD800 && u < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
       ++i;  // a surrogate pair is one character, and none of them has a 932 code
       out.push_back(kUnmappable);
       continue;
