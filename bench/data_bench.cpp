@@ -24,7 +24,7 @@
 #include "Data/TessalDataB.h"
 #include "Utils/TextUtils.h"
 #include "platform/CodePage.h"
-#include "platform/pattern/Pattern.h"
+#include "pattern/Pattern.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pattern/Pattern.h"
+#include "pattern/Pattern.h"
 
 namespace {
 

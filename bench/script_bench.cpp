@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Character/CharacterState.h"
+#include "Character/Script/CharacterState.h"
 #include "Character/Script/ExpandScript.h"
 
 namespace {

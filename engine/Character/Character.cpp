@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Character/Script/ExpandScript.h"
-#include "Entrust.h"
+#include "Character/Script/Entrust.h"
 #include "Errors.h"
 #include "Utils/CommaText.h"
 #include "Utils/NumberText.h"

@@ -29,7 +29,7 @@
 #include <memory>
 #include <string>
 
-#include "Character/CharacterState.h"
+#include "Character/Script/CharacterState.h"
 #include "Data/TessalData0.h"
 #include "Data/TessalDataA.h"
 #include "Data/TessalDataB.h"

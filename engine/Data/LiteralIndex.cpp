@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/pattern/Pattern.h"
+#include "pattern/Pattern.h"
 
 namespace kiv {
 

@@ -1,7 +1,7 @@
 // Recently used compiled patterns; see MatcherCache.h.
 #include "Data/MatcherCache.h"
 
-#include "platform/pattern/Pattern.h"
+#include "pattern/Pattern.h"
 
 namespace kiv {
 

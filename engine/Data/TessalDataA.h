@@ -16,7 +16,7 @@
 #include "Data/MatcherCache.h"
 #include "Data/PriorityGroups.h"
 #include "Data/TessalData.h"
-#include "platform/pattern/Pattern.h"
+#include "pattern/Pattern.h"
 
 namespace kiv {
 

@@ -21,7 +21,7 @@
 #include "DataTestSupport.h"
 #include "character/CharacterFolder.h"
 #include "platform/CodePage.h"
-#include "platform/pattern/Pattern.h"
+#include "pattern/Pattern.h"
 #include "support/RandomInput.h"
 
 namespace kiv {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "RandomPattern.h"
-#include "platform/pattern/Pattern.h"
+#include "pattern/Pattern.h"
 #include "support/TestSupport.h"
 
 namespace kiv::pattern {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pattern/Pattern.h"
-#include "platform/pattern/PatternParser.h"
+#include "pattern/Pattern.h"
+#include "pattern/PatternParser.h"
 #include "support/TestSupport.h"
 
 namespace kiv::pattern {

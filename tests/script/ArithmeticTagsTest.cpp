@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Character/CharacterState.h"
+#include "Character/Script/CharacterState.h"
 #include "Character/Script/ExpandScript.h"
 #include "Character/Script/Tag.h"
 #include "Utils/TextUtils.h"

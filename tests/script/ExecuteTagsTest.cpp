@@ -10,10 +10,10 @@
 #include <sstream>
 #include <thread>
 
-#include "Character/CharacterState.h"
+#include "Character/Script/CharacterState.h"
 #include "Character/Script/ExpandScript.h"
 #include "Character/Script/Tag.h"
-#include "Entrust.h"
+#include "Character/Script/Entrust.h"
 #include "Utils/TextUtils.h"
 #include "support/ProcessWatch.h"
 #include "support/TestSupport.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Character/CharacterState.h"
+#include "Character/Script/CharacterState.h"
 #include "Character/Script/ExpandScript.h"
 #include "Character/Script/KeywordTable.h"
 #include "support/RandomInput.h"

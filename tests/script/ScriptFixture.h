@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Character/CharacterState.h"
+#include "Character/Script/CharacterState.h"
 #include "Character/Script/ExpandScript.h"
 #include "support/TestSupport.h"
 

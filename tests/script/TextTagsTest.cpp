@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Character/CharacterState.h"
+#include "Character/Script/CharacterState.h"
 #include "Character/Script/ExpandScript.h"
 #include "script/ScriptFixture.h"
 #include "support/TestSupport.h"

@@ -15,13 +15,13 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "Character/CharacterState.h"
+#include "Character/Script/CharacterState.h"
 #include "Character/Script/Tag.h"
 #include "Errors.h"
 #include "Utils/DateTime.h"
 #include "Utils/NumberText.h"
 #include "Utils/TextUtils.h"
-#include "platform/pattern/Pattern.h"
+#include "pattern/Pattern.h"
 
 namespace kiv::tags {
 namespace {

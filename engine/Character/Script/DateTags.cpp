@@ -22,7 +22,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Character/CharacterState.h"
+#include "Character/Script/CharacterState.h"
 #include "Character/Script/Tag.h"
 #include "Utils/DateTime.h"
 #include "Utils/NumberText.h"

@@ -12,7 +12,7 @@
 //   own separators, so that a folder written the Windows way ("sub\") names,
 //   for the program, the same result file that RESULT reads. A folder already
 //   in that form is written unchanged.
-#include "Character/CharacterState.h"
+#include "Character/Script/CharacterState.h"
 #include "Character/Script/Tag.h"
 #include "Utils/TextUtils.h"
 #include "platform/Path.h"

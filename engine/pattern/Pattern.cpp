@@ -1,11 +1,11 @@
-#include "platform/pattern/Pattern.h"
+#include "pattern/Pattern.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "platform/pattern/Literals.h"
-#include "platform/pattern/Machine.h"
-#include "platform/pattern/PatternParser.h"
+#include "pattern/Literals.h"
+#include "pattern/Machine.h"
+#include "pattern/PatternParser.h"
 
 namespace kiv::pattern {
 

@@ -1,4 +1,4 @@
-#include "Entrust.h"
+#include "Character/Script/Entrust.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
-#include "Character/CharacterState.h"
+#include "Character/Script/CharacterState.h"
 
 #include <utility>
 
-#include "Entrust.h"
+#include "Character/Script/Entrust.h"
 #include "platform/Process.h"
 
 namespace kiv {

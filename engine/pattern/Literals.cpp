@@ -1,4 +1,4 @@
-#include "platform/pattern/Literals.h"
+#include "pattern/Literals.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "platform/pattern/Machine.h"
+#include "pattern/Machine.h"
 
 #include <algorithm>
 #include <bit>

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pattern/PatternParser.h"
+#include "pattern/PatternParser.h"
 
 namespace kiv::pattern {
 

@@ -1,10 +1,10 @@
-#include "platform/pattern/PatternParser.h"
+#include "pattern/PatternParser.h"
 
 #include <algorithm>
 #include <string>
 
 #include "platform/CodePage.h"
-#include "platform/pattern/Pattern.h"
+#include "pattern/Pattern.h"
 
 namespace kiv::pattern {
 namespace {

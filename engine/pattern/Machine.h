@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pattern/PatternParser.h"
+#include "pattern/PatternParser.h"
 
 namespace kiv::pattern {
 
