@@ -21,8 +21,11 @@
 //  - The variables file is keyed with the name as it is written into the
 //    header, control characters as blanks, so a name holding a tab still
 //    gives a file that deciphers with the key its header carries.
-//  - A number line beyond the range of a double leaves its slot at 0, like
-//    any other line that is not a number.
+//  - A number line beyond the range of a double (a finite number text such
+//    as «1.79769313486232E308», which the engine itself writes for the
+//    largest double, or «-1E400») reads as the largest finite double of its
+//    sign, so every value the engine writes reads back; a line that is not a
+//    number text leaves its slot at 0.
 #pragma once
 
 #include <bitset>

@@ -1,8 +1,5 @@
 // The persistent variables file: slots 50 to 99 of the three variable arrays,
 // one value per line, enciphered with the character's name.
-#include <cmath>
-#include <limits>
-
 #include "Character/Character.h"
 #include "Utils/Crypt.h"
 #include "Utils/NumberText.h"
@@ -26,12 +23,6 @@ std::string LineOf(std::u16string Text) {
     if (c < u' ') c = u' ';
   }
   return platform::UnicodeToAnsi(Text);
-}
-
-// A number text may hold more than a slot can: such a line reads as no
-// number rather than as an infinity that could never be written back.
-bool FitsDouble(long double Number) {
-  return std::fabs(Number) <= std::numeric_limits<double>::max();
 }
 
 }  // namespace
@@ -77,10 +68,11 @@ void TCharacter::LoadVariables() {
 
   for (int i = 0; i < kPersistentCount; ++i) {
     TextVar[kFirstPersistent + i] = platform::AnsiToUnicode(lines[i]);
-    long double number = 0;
-    if (TryTextToReal(platform::AnsiToUnicode(lines[kPersistentCount + i]), number) &&
-        FitsDouble(number)) {
-      NumVar[kFirstPersistent + i] = static_cast<double>(number);
+    // A number the engine wrote near the largest double rounds beyond it in
+    // its 15 digits; such a line reads as the largest double of its sign.
+    double number = 0;
+    if (TryTextToDoubleSaturated(platform::AnsiToUnicode(lines[kPersistentCount + i]), number)) {
+      NumVar[kFirstPersistent + i] = number;
     }
     FlagVar[kFirstPersistent + i] =
         TextToBoolean(platform::AnsiToUnicode(lines[2 * kPersistentCount + i]));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "Errors.h"
@@ -156,6 +157,18 @@ bool TryTextToReal(std::u16string_view text, long double& value) {
   // Overflow is an error; underflow quietly gives 0 or a subnormal.
   if (std::isinf(result)) return false;
   value = result;
+  return true;
+}
+
+bool TryTextToDoubleSaturated(std::u16string_view text, double& value) {
+  std::string number;
+  if (!ScanReal(text, number)) return false;
+  char* end = nullptr;
+  const long double result = StrToLongDoubleC(number.c_str(), &end);
+  constexpr long double largest = std::numeric_limits<double>::max();
+  value = std::fabs(result) > largest
+              ? std::copysign(std::numeric_limits<double>::max(), static_cast<double>(result))
+              : static_cast<double>(result);
   return true;
 }
 

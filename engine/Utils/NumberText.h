@@ -33,6 +33,13 @@ namespace kiv {
 long double TextToReal(std::u16string_view text);
 bool TryTextToReal(std::u16string_view text, long double& value);
 
+// The same grammar read into a double, for values the engine wrote and reads
+// back: a number text beyond the double range, even beyond long double, reads
+// as the largest finite double of its sign. A value near the largest double
+// is written with 15 significant digits, which round beyond it
+// («1.79769313486232E308»), yet it must not be lost.
+bool TryTextToDoubleSaturated(std::u16string_view text, double& value);
+
 // Optional leading blanks, then an optional sign and decimal digits, or "$",
 // "x", "X", "0x", "0X" and hexadecimal digits; nothing may follow, not even a
 // blank. A decimal value must fit 32 bits signed.

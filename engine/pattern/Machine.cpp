@@ -207,9 +207,10 @@ bool TMachine::Matches(const TTest& t, char16_t c) const {
   }
   const TRange* begin = FRanges.data() + t.First;
   const TRange* end = begin + t.Count;
+  const uint32_t key = ClassKey(c);
   const TRange* r =
-      std::lower_bound(begin, end, c, [](const TRange& x, char16_t v) { return x.Hi < v; });
-  return (r != end && r->Lo <= c) != t.Negated;
+      std::lower_bound(begin, end, key, [](const TRange& x, uint32_t v) { return x.Hi < v; });
+  return (r != end && r->Lo <= key) != t.Negated;
 }
 
 bool TMachine::Search(std::u16string_view text) const {

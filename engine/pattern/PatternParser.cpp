@@ -1,10 +1,11 @@
 #include "pattern/PatternParser.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
-#include "platform/CodePage.h"
 #include "pattern/Pattern.h"
+#include "platform/CodePage.h"
 
 namespace kiv::pattern {
 namespace {
@@ -141,7 +142,7 @@ class TParser {
         FTree.HasAnchors = true;
         return Leaf(TNodeKind::kEol);
       case u'\\':
-        return Leaf(TNodeKind::kLiteral, ParseEscape());
+        return Leaf(TNodeKind::kLiteral, ParseEscape().Ch);
       default:
         return Leaf(TNodeKind::kLiteral, c);
     }
@@ -156,35 +157,44 @@ class TParser {
     return inner;
   }
 
+  // A character of the pattern and its code page 932 code (-1 for none):
+  // the code written, for a character code escape.
+  struct TCodedChar {
+    char16_t Ch;
+    int32_t Code;
+  };
+
+  static TCodedChar Coded(char16_t c) { return {c, platform::AnsiCode(c)}; }
+
   // Called after the "\"; reads the escape and answers its character.
-  char16_t ParseEscape() {
+  TCodedChar ParseEscape() {
     if (AtEnd()) Fail("lone '\\' at the end");
     const char16_t c = FText[FPos++];
     switch (c) {
       case u'a':
-        return 7;
+        return Coded(7);
       case u'b':
-        return 8;
+        return Coded(8);
       case u't':
-        return 9;
+        return Coded(9);
       case u'n':
-        return 10;
+        return Coded(10);
       case u'v':
-        return 11;
+        return Coded(11);
       case u'f':
-        return 12;
+        return Coded(12);
       case u'r':
-        return 13;
+        return Coded(13);
       case u'x':
         return ParseHex();
       default:
         break;
     }
     if (IsOctal(c)) return ParseOctal(c - u'0');
-    return c;
+    return Coded(c);
   }
 
-  char16_t ParseHex() {
+  TCodedChar ParseHex() {
     uint32_t code = 0;
     int digits = 0;
     while (digits < 4 && !AtEnd() && HexValue(Peek()) >= 0) {
@@ -192,21 +202,24 @@ class TParser {
       ++digits;
     }
     if (digits == 0) Fail("'\\x' without a hexadecimal digit");
-    return CodeToChar(code);
+    return {CodeToChar(code), static_cast<int32_t>(code)};
   }
 
-  char16_t ParseOctal(uint32_t code) {
+  TCodedChar ParseOctal(uint32_t code) {
     for (int digits = 1; digits < 6 && !AtEnd() && IsOctal(Peek()); ++digits) {
       code = code * 8 + static_cast<uint32_t>(FText[FPos++] - u'0');
     }
-    return CodeToChar(code);
+    return {CodeToChar(code), static_cast<int32_t>(code)};
   }
 
-  char16_t ReadClassChar() {
+  TCodedChar ReadClassChar() {
     const char16_t c = FText[FPos++];
-    return c == u'\\' ? ParseEscape() : c;
+    return c == u'\\' ? ParseEscape() : Coded(c);
   }
 
+  // A class holds ranges of class keys (ClassKey): a single character is
+  // the range of its own key; a range of two characters spans their code
+  // page 932 codes, and one whose end has no code spans nothing.
   uint32_t ParseClass() {
     TNode n;
     n.Kind = TNodeKind::kClass;
@@ -215,26 +228,33 @@ class TParser {
       ++FPos;
     }
     std::vector<TRange> ranges;
+    // Whether the class is one character, listed once or more.
+    bool oneChar = true;
+    std::optional<char16_t> onlyChar;
     for (bool first = true;; first = false) {
       if (AtEnd()) Fail("unclosed class");
       if (Peek() == u']' && !first) {
         ++FPos;
         break;
       }
-      const char16_t lo = ReadClassChar();
-      char16_t hi = lo;
+      const TCodedChar lo = ReadClassChar();
       // "-" makes a range only between two characters; before "]" it is literal.
       if (FPos + 1 < FText.size() && Peek() == u'-' && FText[FPos + 1] != u']') {
         ++FPos;
-        hi = ReadClassChar();
-        if (hi < lo) Fail("inverted range in class");
+        const TCodedChar hi = ReadClassChar();
+        oneChar = false;
+        if (lo.Code < 0 || hi.Code < 0) continue;
+        if (hi.Code < lo.Code) Fail("inverted range in class");
+        ranges.push_back({static_cast<uint32_t>(lo.Code), static_cast<uint32_t>(hi.Code)});
+        continue;
       }
-      ranges.push_back({lo, hi});
+      if (onlyChar && *onlyChar != lo.Ch) oneChar = false;
+      onlyChar = lo.Ch;
+      const uint32_t key = ClassKey(lo.Ch);
+      ranges.push_back({key, key});
     }
+    if (!n.Negated && oneChar && onlyChar) return Leaf(TNodeKind::kLiteral, *onlyChar);
     Merge(ranges);
-    if (!n.Negated && ranges.size() == 1 && ranges[0].Lo == ranges[0].Hi) {
-      return Leaf(TNodeKind::kLiteral, ranges[0].Lo);
-    }
     n.First = static_cast<uint32_t>(FTree.Ranges.size());
     n.Count = static_cast<uint32_t>(ranges.size());
     FTree.Ranges.insert(FTree.Ranges.end(), ranges.begin(), ranges.end());
@@ -263,6 +283,11 @@ class TParser {
 };
 
 }  // namespace
+
+uint32_t ClassKey(char16_t c) {
+  const int32_t code = platform::AnsiCode(c);
+  return code >= 0 ? static_cast<uint32_t>(code) : kNoCodeKeys + c;
+}
 
 TParseTree ParsePattern(std::u16string_view pattern) { return TParser(pattern).Run(); }
 

@@ -26,6 +26,27 @@
 //              arrive upper-cased)
 // A character code is a code page 932 code: up to 255 one byte, above it
 // the two bytes of a double-byte character (\x82A0 is "あ").
+//
+// Ranges run over code page 932 codes, not UTF-16 values: the ends and the
+// tested character compare by their codes, the byte of a single-byte
+// character and lead byte * 256 + trail byte otherwise (platform::AnsiCode,
+// a table lookup). So "[亜-熙]" (0x889F-0xEAA4) holds every kanji of levels 1
+// and 2, "[一-龠]" does not hold 愛 (0x88A4, below 一 at 0x88EA), "[話-腕]"
+// (0x9862-0x9872) is a range although 話 is U+8A71 and 腕 U+8155, and
+// half-width katakana (0xA1-0xDF) lie between ASCII and the double-byte
+// characters. A range end written as a character code ("[\x889F-\x9872]",
+// "[\104237-\114162]") is that code as written.
+//   - A character with no code page 932 code (text never holds one once it
+//     has come through code page 932, but UTF-16 callers may pass any) lies
+//     in no range: a range with such an end holds nothing, and such a
+//     character matches a class only where it is listed alone. It is not in
+//     a negated range either, so "[^a-z]" matches it: a negated class
+//     matches every character the positive class would not.
+//   - A character code page 932 holds twice (NEC-selected IBM extensions at
+//     0xED40-0xEEFC and IBM extensions at 0xFA40-0xFC4B) reaches the engine
+//     as one UTF-16 character and is compared by the code UnicodeToAnsi
+//     writes for it, the 0xFA-0xFC one (0xEEEF "ⅰ" compares as 0xFA40).
+//   - A class of one character listed alone is that character as a literal.
 // The empty pattern matches every text.
 //
 // A pattern that cannot be parsed throws EbmREToken; these are all the cases:
@@ -33,7 +54,7 @@
 //   - an unclosed class: "[" with no closing "]" ("[]" and "[^]" included)
 //   - a repetition with nothing before it: at the start, after "(" or "|"
 //   - a lone "\" at the end of the pattern (also inside a class)
-//   - an inverted range such as "[z-a]"
+//   - an inverted range such as "[z-a]" or "[腕-話]" (by codes, see above)
 //   - "\x" not followed by a hexadecimal digit
 //   - a character code with no character in code page 932 (a lone lead
 //     byte, an unassigned pair, a code above 0xFFFF)
@@ -68,13 +89,21 @@ struct TNode {
   uint32_t Count = 0;
 };
 
+// A class compares characters by their keys: a character's code page 932
+// code (0 .. 0xFFFF), or kNoCodeKeys + its UTF-16 unit for a character with
+// no code, above every code. Matching a class is a table lookup and a binary
+// search of its ranges, so matching stays linear.
+inline constexpr uint32_t kNoCodeKeys = 0x10000;
+uint32_t ClassKey(char16_t c);
+
+// Keys Lo .. Hi, both included.
 struct TRange {
-  char16_t Lo;
-  char16_t Hi;
+  uint32_t Lo;
+  uint32_t Hi;
 };
 
 // The parse tree: nodes refer to each other by index; Root is the whole
-// pattern. Class ranges are sorted and merged.
+// pattern. Class ranges are ranges of keys, sorted and merged.
 struct TParseTree {
   std::vector<TNode> Nodes;
   std::vector<uint32_t> Children;

@@ -1,7 +1,13 @@
 // The clock, as the engine sees it.
 //
 // A date-time value is a double counting days since 1899-12-30 00:00, the
-// fraction being the time of day (0.25 is 06:00).
+// fraction being the time of day (0.25 is 06:00). Before that midnight the
+// integral part counts days backwards while the fraction still counts the
+// time of day forward from that day's midnight: -1.25 is 1899-12-29 06:00,
+// and 1800-06-15 12:00 is -36357.5, not the -36356.5 of a straight time line.
+// The clock builds its values this way, as the date routines decode them
+// (Utils/DateTime.h); durations are taken on the straight line again
+// (DaysSinceEpoch there).
 #pragma once
 
 #include <cstdint>
@@ -16,9 +22,11 @@ double NowLocal();
 // the pseudo-random generator.
 uint32_t UtcTimeOfDayMs();
 
-// Test hook (internal, not exported): while set, NowLocal and UtcTimeOfDayMs
-// answer these values instead of reading the system clock.
-void SetClockForTesting(std::optional<double> localNow,
-                        std::optional<uint32_t> utcTimeOfDayMs);
+// Test hook (internal, not exported): while set, the system clock is taken to
+// show these values. localNow is the local wall-clock time as days since
+// 1899-12-30 00:00 on a straight time line (1800-06-15 12:00 is -36356.5);
+// NowLocal encodes it as it encodes every reading, so from 1899-12-30 on it
+// answers localNow itself. UtcTimeOfDayMs answers utcTimeOfDayMs.
+void SetClockForTesting(std::optional<double> localNow, std::optional<uint32_t> utcTimeOfDayMs);
 
 }  // namespace kiv::platform

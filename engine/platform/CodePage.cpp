@@ -138,6 +138,12 @@ std::u16string AnsiToUnicode(std::string_view cp932) {
   return out;
 }
 
+int32_t AnsiCode(char16_t unit) {
+  if (unit == 0) return 0;
+  const uint16_t code = GetTables().encode[unit];
+  return code == 0 ? -1 : code;
+}
+
 std::string UnicodeToAnsi(std::u16string_view text) {
   const Tables& t = GetTables();
   std::string out;

@@ -1,6 +1,7 @@
 // Building and releasing characters, and the persistent variables file.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <filesystem>
 #include <memory>
 
@@ -102,6 +103,42 @@ TEST_F(CharacterTest, FreshCharacterStartsEmpty) {
   EXPECT_EQ(alice->FDataC2->FAvailable, 1);
   EXPECT_TRUE(alice->FDataC2->FOnce == false && alice->FDataC1->FOnce && alice->FData01->FOnce);
   EXPECT_EQ(alice->ThinkCore(u"", DataSetSelection().set()), U("こんにちは"));
+}
+
+// Before 1899-12-30 the clock's readings, the load time among them, are
+// encoded as the date tags decode them, and the time since loading is still
+// the true duration.
+TEST_F(CharacterTest, ClockBeforeTheFirstDayCountsTheDateAndTheTimeSinceLoading) {
+  WriteAlice();
+  constexpr double minute = 1.0 / 1440;
+  struct Case {
+    const char* name;
+    double loaded;  // local time on a straight line of days from 1899-12-30
+    double now;
+    const char* shown;
+    const char* work;
+  };
+  const Case cases[] = {
+      // 1800-06-15 (a Sunday) is 36357 days before 1899-12-30.
+      {"1800-06-15 noon", -36357 + 0.5, -36357 + 0.5, "1800/06/15 12:00:00|日曜", "0"},
+      {"five minutes later", -36357 + 0.5, -36357 + 0.5 + 5 * minute, "1800/06/15 12:05:00|日曜",
+       "5"},
+      {"across midnight", -36357 + 0.5, -36356 + 0.5 + 65 * minute, "1800/06/16 13:05:00|月曜",
+       "5"},
+      {"onto the first day", -3 * minute, 2 * minute, "1899/12/30 00:02:00|土曜", "5"},
+      {"the day before", -1 + 0.25, -1 + 0.25 + 7 * minute, "1899/12/29 06:07:00|金曜", "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TCharacter> alice;
+    {
+      test::FixedClock clock(c.loaded, 0);
+      alice = Load();
+    }
+    test::FixedClock clock(c.now, 0);
+    EXPECT_EQ(alice->ExpandScript(u"{NOW}|{YOUBI}"), U(c.shown));
+    EXPECT_EQ(alice->ExpandScript(u"{WORK}"), U(c.work));
+  }
 }
 
 TEST_F(CharacterTest, DataFolderHoldsDataAndVariables) {
@@ -225,8 +262,11 @@ TEST_F(CharacterTest, ReadsPlainAndShortVariablesFiles) {
       {"empty number line", test::PlainVariables({{50, ""}, {51, "1E3"}}), u"", 0, 1000, false,
        false, false},
       {"149 lines", short149, u"", 0, 0, false, false, false},
-      {"numbers beyond a double", test::PlainVariables({{50, "1E400"}, {51, "-1E400"}}), u"", 0, 0,
+      {"numbers beyond a double",
+       test::PlainVariables({{50, "1E400"}, {51, "-1.79769313486232E308"}}), u"", DBL_MAX, -DBL_MAX,
        false, false, false},
+      {"numbers beyond a long double", test::PlainVariables({{50, "1E99999"}, {51, "-1e5000"}}),
+       u"", DBL_MAX, -DBL_MAX, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1390,6 +1390,9 @@ TEST_F(BlackBoxVariables, UpperSlotsSurviveAReloadAndLowerOnesDoNot) {
       "{MEMO50:こんにちは}{MEMO99:last one}"
       "{COUNT50:2.5}{COUNT51:-3}{COUNT52:1E20}{COUNT53:0.333333333333333333}"
       "{COUNT54:0.00001}{COUNT55:1E15}{COUNT56:1E14}{COUNT99:42}{FLAG50:TRUE}{FLAG99:TRUE}"
+      // The largest doubles are written with 15 digits, which round beyond
+      // them; they read back as the largest double of their sign.
+      "{COUNT57:1.7976931348623157e308}{COUNT58:-1.7976931348623157e308}"
       "{MEMO00:low}{MEMO49:low}{COUNT00:5}{COUNT49:7}{FLAG00:TRUE}{FLAG49:TRUE}";
   Expand(id, setting);
   EXPECT_EQ(host.UnloadCharacter(id), 0);
@@ -1404,6 +1407,8 @@ TEST_F(BlackBoxVariables, UpperSlotsSurviveAReloadAndLowerOnesDoNot) {
                               {54, "1E-5"},
                               {55, "1E15"},
                               {56, "100000000000000"},
+                              {57, "1.79769313486232E308"},
+                              {58, "-1.79769313486232E308"},
                               {99, "42"},
                               {100, "True"},
                               {149, "True"}}));
@@ -1417,6 +1422,7 @@ TEST_F(BlackBoxVariables, UpperSlotsSurviveAReloadAndLowerOnesDoNot) {
       {"{MEMO50}|{MEMO99}", Ansi("こんにちは|last one")},
       {"{COUNT50}|{COUNT51}|{COUNT52}|{COUNT53}|{COUNT54}|{COUNT99}",
        "2.5|-3|1E20|0.333333333333333|1E-5|42"},
+      {"{COUNT57}|{COUNT58}", "1.79769313486232E308|-1.79769313486232E308"},
       {"{FLAG50}|{FLAG51}|{FLAG99}", "True|False|True"},
       {"{MEMO00}{MEMO49}", "{MEMO00}{MEMO49}"},
       {"{COUNT00}|{COUNT49}|{FLAG00}|{FLAG49}", "0|0|False|False"},

@@ -196,8 +196,8 @@ TEST_F(ScriptTest, RandomChoicesStayInTheirRange) {
   }
 }
 
-// Hostile scripts end: the scan stops at its bounds and gives the text
-// expanded before the outermost brace still open.
+// Hostile scripts end: the scan stops at its bounds and gives the work text
+// as it stands, the rest of the text unexpanded, so nothing written is lost.
 TEST_F(ScriptTest, HostileScriptsEndWithTheDocumentedOutcome) {
   const int depth = 100'000;
   EXPECT_EQ(ExpandBytes(std::string(depth, '{') + std::string(depth, '}')), "{{}}");
@@ -206,11 +206,11 @@ TEST_F(ScriptTest, HostileScriptsEndWithTheDocumentedOutcome) {
 
   // A variable holding its own tag, made from the remnant of an empty read.
   EXPECT_EQ(Expand("{MEMO01:{MEMO01}}"), "{MEMO01:{MEMO01}}");
-  EXPECT_EQ(Expand("a{MEMO01}b"), "a");
+  EXPECT_EQ(Expand("a{MEMO01}b"), "a{MEMO01}b");
 
   // A bracketed script that reproduces itself through SCRIPTIZE:.
   Expand("{MEMO02:[SCRIPTIZE:[MEMO02]]}");
-  EXPECT_EQ(Expand("x{SCRIPTIZE:{MEMO02}}y"), "x");
+  EXPECT_EQ(Expand("x{SCRIPTIZE:{MEMO02}}y"), "x{SCRIPTIZE:{MEMO02}}y");
 
   // A variable that doubles on every round stops at the insertion bound;
   // the remnants of the rounds before it stay.
@@ -225,6 +225,25 @@ TEST_F(ScriptTest, HostileScriptsEndWithTheDocumentedOutcome) {
   for (int i = 0; i < 300'000; ++i) many += "{COUNT05++}";
   EXPECT_EQ(ExpandBytes(many), many);
   EXPECT_EQ(Expand("{COUNT05}"), "300000");
+}
+
+// A large expansion that does not loop: 100,000 sums read three times pass
+// the bound of evaluations; the sums after it and the text after them stay
+// as written.
+TEST_F(ScriptTest, TextAfterABoundStaysAsWritten) {
+  std::string sums, bracketed;
+  for (int i = 0; i < 100'000; ++i) {
+    sums += "{+1|1}";
+    bracketed += "[+1|1]";
+  }
+  Expand("{MEMO06:" + bracketed + "}");
+  const std::string read = "{SCRIPTIZE:{MEMO06}}";
+  const std::string out = Expand(read + read + read + "|end");
+  // Six closing braces written allow 250,006 evaluations: three reads of two
+  // tags each, then 250,000 sums.
+  ASSERT_GE(out.size(), 250'000u);
+  EXPECT_EQ(out.substr(0, 250'000), std::string(250'000, '2'));
+  EXPECT_EQ(out.substr(250'000), sums.substr(0, 6 * 50'000) + "|end");
 }
 
 }  // namespace

@@ -2,11 +2,16 @@
 // the error list, hostile patterns and the pattern object.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pattern/Pattern.h"
 #include "pattern/PatternParser.h"
+#include "platform/CodePage.h"
 #include "support/TestSupport.h"
 
 namespace kiv::pattern {
@@ -65,6 +70,33 @@ const std::vector<TMatchCase> kMatchCases = {
     {"[\\\\]", "\\", true},
     {"[\\t]", "\t", true},
     {"[\\x41-\\x43]", "B", true},
+    // Ranges compare code page 932 codes, not UTF-16 values.
+    {"[亜-熙]", "語", true},
+    {"[亜-熙]", "あ", false},
+    {"[亜-腕]", "話", true},
+    {"[一-龠]", "愛", false},
+    {"[一-龠]", "一", true},
+    {"[話-腕]", "話", true},
+    {"[話-腕]", "腕", true},
+    {"[話-腕]", "語", false},
+    {"[\\104237-\\114162]", "話", true},
+    {"[\\x889F-\\x9872]", "話", true},
+    {"[\\x889F-腕]", "愛", true},
+    {"[^亜-熙]", "語", false},
+    {"[^一-龠]", "愛", true},
+    {"[^話-腕]x", "話x", false},
+    {"[A-あ]", "ｱ", true},
+    {"[ｱ-ﾝ]", "あ", false},
+    {"[ァ-ヶ]", "ヴ", true},
+    {"[0-9０-９]", "５", true},
+    // A character without a code page 932 code lies in no range.
+    {"[a-z]", "é", false},
+    {"[^a-z]", "é", true},
+    {"[é]", "é", true},
+    {"[xé]", "é", true},
+    {"[^xé]", "é", false},
+    {"[!-é]", "!", false},
+    {"[^!-é]", "!", true},
     // Alternatives and groups.
     {"a|b", "b", true},
     {"ab|cd", "xcd", true},
@@ -147,11 +179,14 @@ TEST_P(MatchTest, FindsTheExpectedAnswer) {
 INSTANTIATE_TEST_SUITE_P(Dialect, MatchTest, testing::ValuesIn(kMatchCases));
 
 // Each entry of the documented error list.
+// clang-format off
 const std::vector<std::string> kFaultyPatterns = {
     "(",     "(a",    "a(b|c", ")",    "a)",    "(a))",    "[",       "[a",       "[]",
     "[^]",   "[a-",   "*",     "+a",   "?",     "(*a)",    "a|*",     "a\\",      "[a\\",
     "[z-a]", "[9-0]", "\\x",   "\\xG", "\\x81", "\\x8540", "\\xFFFF", "\\777777", "\\x414",
+    "[腕-話]", "[熙-亜]", "[ｱ-A]", "[\\x9872-\\x9862]",
 };
+// clang-format on
 
 TEST(PatternErrors, EveryFaultyPatternThrows) {
   for (const std::string& p : kFaultyPatterns) {
@@ -167,6 +202,47 @@ TEST(PatternErrors, NestingIsBounded) {
   EXPECT_TRUE(Matches(deep, u"xa"));
   const std::u16string tooDeep = u"(" + deep + u")";
   EXPECT_THROW(Compile(tooDeep), EbmREToken);
+}
+
+// Every double-byte character against ranges between double-byte characters,
+// by the codes the bytes spell; the ends written as characters and as codes,
+// in the one-word automaton and in the long form (padded beyond 63 tests).
+// Characters that code page 932 holds twice are left out: they compare by
+// one of their two codes (PatternParser.h).
+TEST(ClassRanges, CompareTheCodesTheBytesSpell) {
+  auto charOf = [](uint32_t code) {
+    const std::string bytes{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    const std::u16string u = platform::AnsiToUnicode(bytes);
+    const bool roundTrips =
+        u.size() == 1 && u[0] != u'\u30FB' && platform::UnicodeToAnsi(u) == bytes;
+    return roundTrips ? std::optional<char16_t>(u[0]) : std::nullopt;
+  };
+  const std::pair<uint32_t, uint32_t> ranges[] = {
+      {0x889F, 0xEAA4}, {0x9862, 0x9872}, {0x88EA, 0xEA9E}, {0x829F, 0x82F1}, {0x8140, 0x8140}};
+  for (const auto& [lo, hi] : ranges) {
+    const std::u16string loChar(1, *charOf(lo)), hiChar(1, *charOf(hi));
+    char codes[32];
+    std::snprintf(codes, sizeof codes, "[\\x%04X-\\x%04X]", lo, hi);
+    const std::u16string padding = u"|^" + std::u16string(64, u'x');
+    const std::u16string patterns[] = {u"[" + loChar + u"-" + hiChar + u"]", test::U(codes),
+                                       u"([^" + loChar + u"-" + hiChar + u"])" + padding};
+    SCOPED_TRACE(codes);
+    std::vector<std::shared_ptr<const TProgram>> programs;
+    for (const std::u16string& p : patterns) programs.push_back(Compile(p));
+    for (uint32_t lead = 0x81; lead <= 0xFC; ++lead) {
+      if (lead > 0x9F && lead < 0xE0) continue;
+      for (uint32_t trail = 0x40; trail <= 0xFC; ++trail) {
+        const uint32_t code = lead << 8 | trail;
+        const std::optional<char16_t> c = charOf(code);
+        if (!c) continue;
+        const bool inside = lo <= code && code <= hi;
+        const std::u16string text(1, *c);
+        ASSERT_EQ(Search(*programs[0], text), inside) << std::hex << code;
+        ASSERT_EQ(Search(*programs[1], text), inside) << std::hex << code;
+        ASSERT_EQ(Search(*programs[2], text), !inside) << std::hex << code;
+      }
+    }
+  }
 }
 
 // Linear time: these only have to finish; a backtracking matcher would not.

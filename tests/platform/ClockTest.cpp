@@ -19,6 +19,27 @@ TEST(Clock, TestHookFixesBothReadingsUntilReleased) {
   EXPECT_LT(UtcTimeOfDayMs(), 86'400'000u);
 }
 
+// Before 1899-12-30 the integral part counts back and the fraction is the
+// time of day counted forward, as the date routines decode it.
+TEST(Clock, ReadingsBeforeTheFirstDayCountTheTimeOfDayForward) {
+  const struct {
+    double Straight;  // the system clock, on a straight line of days
+    double Value;
+  } cases[] = {
+      {0, 0},
+      {0.75, 0.75},
+      {-0.25, -1.75},            // 1899-12-29 18:00
+      {-1, -1},                  // 1899-12-29 00:00
+      {-36357 + 0.5, -36357.5},  // 1800-06-15 12:00
+      {-2.0 + 1.0 / 1440, -2.0 - 1.0 / 1440},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Straight);
+    test::FixedClock clock(c.Straight, 0);
+    EXPECT_DOUBLE_EQ(NowLocal(), c.Value);
+  }
+}
+
 TEST(Clock, LocalTimeIsToTheMillisecond) {
   const double now = NowLocal() * 86'400'000.0;
   EXPECT_NEAR(now, std::round(now), 0.01);

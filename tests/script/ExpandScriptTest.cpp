@@ -95,8 +95,8 @@ TEST_F(ExpandScriptTest, SelectedTextIsReadAgainWithItsEffects) {
   EXPECT_EQ(State.NumVar[1], 3);
 }
 
-// Hostile scripts end with the documented outcome: the text expanded before
-// the outermost brace still open when a bound is reached.
+// Hostile scripts end with the documented outcome: when a bound is reached
+// the work text is given back as it stands, the unread rest unexpanded.
 TEST_F(ExpandScriptTest, DeepNestingNeverRecurses) {
   const int depth = 100'000;
   EXPECT_EQ(Expand(std::u16string(depth, u'{') + std::u16string(depth, u'}')), u"{{}}");
@@ -106,15 +106,32 @@ TEST_F(ExpandScriptTest, DeepNestingNeverRecurses) {
 
 TEST_F(ExpandScriptTest, SelfReproducingVariableStopsAtTheEvaluationBound) {
   State.TextVar[1] = u"{MEMO01}";
-  EXPECT_EQ(Expand(u"a{MEMO01}b"), u"a");
+  EXPECT_EQ(Expand(u"a{MEMO01}b"), u"a{MEMO01}b");
+  // Open braces around the loop stay, and so does the text after them.
+  EXPECT_EQ(Expand(u"x{IF{MEMO01}|y}z{BR}"), u"x{IF{MEMO01}|y}z{BR}");
 
-  // Each round evaluates COUNT01++ (kept as a remnant) and MEMO02 again.
+  // Each round evaluates COUNT01++ (kept as a remnant) and MEMO02 again; the
+  // round the bound cuts short stays as written.
   State.TextVar[2] = u"{COUNT01++}{MEMO02}";
   const std::u16string result = Expand(u"{MEMO02}");
   const int rounds = MaxTagEvaluations / 2;
   EXPECT_EQ(State.NumVar[1], rounds);
-  EXPECT_EQ(result.size(), 11u * rounds);
-  EXPECT_EQ(result.substr(0, 22), u"{COUNT01++}{COUNT01++}");
+  std::u16string expected;
+  for (int i = 0; i <= rounds; ++i) expected += u"{COUNT01++}";
+  EXPECT_EQ(result, expected + u"{MEMO02}");
+}
+
+TEST_F(ExpandScriptTest, TextAfterTheEvaluationBoundIsKeptUnexpanded) {
+  std::u16string block;
+  for (int i = 0; i < 100'000; ++i) block += u"{+1|1}";
+  State.TextVar[1] = block;
+  const std::u16string result = Expand(u"{MEMO01}{MEMO01}{MEMO01}|end{BR}");
+  // Four closing braces written, so MaxTagEvaluations + 4 evaluations: the
+  // three reads, then the sums until the bound; the rest stays as written.
+  const size_t sums = MaxTagEvaluations + 4 - 3;
+  ASSERT_EQ(sums, 250'001u);
+  EXPECT_EQ(result.substr(0, sums), std::u16string(sums, u'2'));
+  EXPECT_EQ(result.substr(sums), block.substr(6 * (sums - 200'000)) + u"|end{BR}");
 }
 
 TEST_F(ExpandScriptTest, EveryTagWrittenInTheInputIsEvaluated) {
@@ -128,15 +145,18 @@ TEST_F(ExpandScriptTest, EveryTagWrittenInTheInputIsEvaluated) {
 TEST_F(ExpandScriptTest, ScriptizeLoopStops) {
   State.TextVar[1] = u"x[SCRIPTIZE:[MEMO01]]";
   const std::u16string result = Expand(u"{SCRIPTIZE:{MEMO01}}");
-  EXPECT_FALSE(result.empty());
-  EXPECT_EQ(result.find_first_not_of(u'x'), std::u16string::npos);
+  // Each round reads MEMO01 and SCRIPTIZE: once and leaves one "x"; the
+  // read of MEMO01 the bound refuses stays as written.
+  const size_t rounds = (MaxTagEvaluations + 2) / 2;
+  EXPECT_EQ(result, std::u16string(rounds, u'x') + u"{SCRIPTIZE:{MEMO01}}");
 }
 
 TEST_F(ExpandScriptTest, GrowingValueStopsAtTheInsertionBound) {
   State.TextVar[1] = std::u16string(1000, u'x') + u"{MEMO01}";
-  const std::u16string result = Expand(u"{MEMO01}");
-  EXPECT_EQ(result.size(), MaxInsertedUnits / 1008 * 1000);
-  EXPECT_EQ(result.find_first_not_of(u'x'), std::u16string::npos);
+  const std::u16string result = Expand(u"{MEMO01}tail");
+  // The read whose value would pass the bound stays as written.
+  const size_t xs = MaxInsertedUnits / 1008 * 1000;
+  EXPECT_EQ(result, std::u16string(xs, u'x') + u"{MEMO01}tail");
 
   // A doubling variable is bounded as well.
   State.TextVar[2] = u"y";

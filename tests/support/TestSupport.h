@@ -39,6 +39,9 @@ class TempDir {
 };
 
 // Fixes the clock (and so the random seed) for the lifetime of the object.
+// localNow is the local time the system clock shows, as days since
+// 1899-12-30 on a straight time line (see platform/Clock.h): the date-time
+// value the engine reads is localNow itself from that date on.
 class FixedClock {
  public:
   FixedClock(double localNow, uint32_t utcTimeOfDayMs);

@@ -57,6 +57,37 @@ TEST(TextToReal, RejectsEverythingElse) {
   }
 }
 
+// Values read back from the variables file: beyond the double range, a
+// number text gives the largest finite double of its sign.
+TEST(TextToReal, SaturatedDoubleKeepsValuesBeyondTheRange) {
+  const double largest = std::numeric_limits<double>::max();
+  const struct {
+    const char* Text;
+    double Value;
+  } cases[] = {
+      {"2.5", 2.5},
+      {"-3", -3},
+      {"1.7976931348623157e308", largest},
+      {"1.79769313486232E308", largest},
+      {"-1.79769313486232E308", -largest},
+      {"1E400", largest},
+      {"-1e99999", -largest},
+      {"1e-99999", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    double value = 42;
+    EXPECT_TRUE(TryTextToDoubleSaturated(U(c.Text), value));
+    EXPECT_EQ(value, c.Value);
+  }
+  for (const char* text : {"", "abc", "inf", "1e", "1,5"}) {
+    SCOPED_TRACE(text);
+    double value = 42;
+    EXPECT_FALSE(TryTextToDoubleSaturated(U(text), value));
+    EXPECT_EQ(value, 42);
+  }
+}
+
 // The host process may switch the C library to a locale with a decimal
 // comma; number texts keep ".".
 TEST(TextToReal, IgnoresTheProcessLocale) {

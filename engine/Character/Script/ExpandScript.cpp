@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "Character/Script/KeywordTable.h"
 #include "Character/Script/Tag.h"
@@ -57,17 +58,17 @@ class TExpansion {
   }
 
   // Returns the result of the whole expansion when it ends here: the empty
-  // text for a closing brace with no open brace, or the text expanded so far
-  // when a bound is reached.
+  // text for a closing brace with no open brace, or the work text as it
+  // stands when a bound is reached.
   std::optional<std::u16string> CloseTag() {
-    if (FEvaluations >= FMaxEvaluations) return Finish();
+    if (FEvaluations >= FMaxEvaluations) return WorkTextAsItStands(FCurrent);
     ++FEvaluations;
     const std::u16string r = std::move(FCurrent);
     const int depth = FBraces.Count();
     std::u16string value = EvaluateTag(r);
     if (depth == 0) return std::u16string();
     if (!value.empty() || depth >= 3) {
-      if (value.size() > MaxInsertedUnits - FInserted) return Finish();
+      if (value.size() > MaxInsertedUnits - FInserted) return WorkTextAsItStands(r);
       FInserted += value.size();
       FPosition = FBraces.Pop();
       FCurrent = FSaved.Pop();
@@ -96,6 +97,24 @@ class TExpansion {
     } catch (...) {
       return {};
     }
+  }
+
+  // The scan stops at a bound: the work text is given back as it stands,
+  // closing brace of the tag being closed (whose text is tagText) included.
+  // What has been read lies in the saved texts, each followed by the brace
+  // it was saved at, and in the tag text; the unread rest follows unexpanded.
+  std::u16string WorkTextAsItStands(const std::u16string& tagText) {
+    std::vector<std::u16string> saved(static_cast<size_t>(FSaved.Count()));
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) *it = FSaved.Pop();
+    std::u16string result;
+    for (const std::u16string& s : saved) {
+      result += s;
+      result += u'{';
+    }
+    result += tagText;
+    result += u'}';
+    result.append(FUnread.rbegin(), FUnread.rend());
+    return result;
   }
 
   // With braces still open, the saved text of the outermost one is the text

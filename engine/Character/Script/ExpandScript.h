@@ -18,10 +18,15 @@
 // MaxInsertedUnits UTF-16 units in total (every character of the work text is
 // read once plus once per insertion, so this bounds the work as well as the
 // size of the work text, whatever the length of the input). When a further
-// evaluation or insertion would pass a bound, the scan stops and the
-// expansion ends as at the end of the text: with braces open, the result is
-// the expanded text before the outermost open brace; otherwise the text
-// expanded so far. Effects of the tags evaluated until then stay.
+// evaluation or insertion would pass a bound, the scan stops and the result
+// is the work text as it stands: what was expanded so far, then the tag being
+// closed as written (its inner tags expanded), then the rest of the text
+// unexpanded, braces included. Nothing the author wrote vanishes, and a
+// self-reproducing value ends as its own tag, not expanded further (a text
+// variable holding «{MEMO01}» read by «a{MEMO01}b» gives «a{MEMO01}b»).
+// The tag whose value would pass the insertion bound has been evaluated, its
+// effects made; it stays as written. Effects of the tags evaluated until then
+// stay. The result is at most the input plus MaxInsertedUnits units long.
 //
 // The cost of one LIKE grows with its text times its pattern, so a script
 // could make a few huge comparisons take minutes. One expansion may match
