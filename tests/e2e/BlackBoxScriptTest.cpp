@@ -1018,24 +1018,35 @@ TEST_F(BlackBoxScript, DeepNestingEnds) {
 
 TEST_F(BlackBoxScript, SelfReproducingValuesStop) {
   // Variable 1 holds its own tag; reading it stops at the bound with the
-  // text expanded before the tag that kept reopening.
+  // work text as it stands: the tag that kept reopening and the text after
+  // it stay as written.
   EXPECT_EQ(Expand("{MEMO01:{MEMO01}}"), "{MEMO01:{MEMO01}}");
-  EXPECT_EQ(Expand("x{MEMO01}y"), "x");
+  EXPECT_EQ(Expand("x{MEMO01}y"), "x{MEMO01}y");
   // The same through a scriptized remnant.
   EXPECT_EQ(Expand("{MEMO02:[SCRIPTIZE:[MEMO02]]}"), "{MEMO02:[SCRIPTIZE:[MEMO02]]}");
   EXPECT_EQ(Expand("{MEMO02}"), "[SCRIPTIZE:[MEMO02]]");
-  EXPECT_EQ(Expand("a{SCRIPTIZE:{MEMO02}}b"), "a");
-  // A value that nests one level deeper on every reading.
+  EXPECT_EQ(Expand("a{SCRIPTIZE:{MEMO02}}b"), "a{SCRIPTIZE:{MEMO02}}b");
+  // A value that nests one level deeper on every reading keeps its open
+  // braces and their closing ones.
   Expand("{MEMO06:[A[SCRIPTIZE:[MEMO06]]]}");
-  EXPECT_EQ(Expand("q{SCRIPTIZE:{MEMO06}}"), "q");
+  const std::string nested = Expand("q{SCRIPTIZE:{MEMO06}}");
+  const std::string core = "{SCRIPTIZE:{MEMO06}}";
+  ASSERT_GT(nested.size(), 1 + core.size());
+  const size_t levels = (nested.size() - 1 - core.size()) / 3;
+  EXPECT_GT(levels, 1000u);
+  EXPECT_EQ(nested, "q" + Repeat("{A", levels) + core + std::string(levels, '}'))
+      << nested.substr(0, 40);
   // A value that doubles itself.
   Expand("{MEMO04:{MEMO04}{MEMO04}}");
-  EXPECT_EQ(Expand("z{MEMO04}"), "z");
+  const std::string doubled = Expand("z{MEMO04}");
+  EXPECT_TRUE(IsRepeat(doubled, "z", "{MEMO04}")) << doubled.substr(0, 40);
+  EXPECT_GT(doubled.size(), 1000u);
   // A value that grows by one character on every reading.
   Expand("{MEMO05:a{MEMO05}}");
   std::string grown = Expand("x{MEMO05}y");
-  EXPECT_TRUE(IsRepeat(grown, "x", "a")) << grown.substr(0, 40);
-  EXPECT_GT(grown.size(), 1000u);
+  ASSERT_GT(grown.size(), 1000u);
+  EXPECT_EQ(grown.substr(grown.size() - 9), "{MEMO05}y");
+  EXPECT_TRUE(IsRepeat(grown.substr(0, grown.size() - 9), "x", "a")) << grown.substr(0, 40);
   // The character stays usable afterwards, its effects kept.
   EXPECT_EQ(Expand("{+1|2}"), "3");
 }
@@ -1046,7 +1057,9 @@ TEST_F(BlackBoxScript, CountingLoopStopsWithItsEffectsKept) {
   std::string out = Expand("{SCRIPTIZE:{MEMO01}}");
   int count = std::stoi(Expand("{COUNT01}"));
   EXPECT_GT(count, 1000);
-  EXPECT_TRUE(IsRepeat(out, "", "{COUNT01++}")) << out.substr(0, 60);
+  // One remnant per count, then the read the bound stopped, as written.
+  EXPECT_EQ(out, Repeat("{COUNT01++}", static_cast<size_t>(count)) + "{SCRIPTIZE:{MEMO01}}")
+      << out.substr(out.size() - 60);
 }
 
 TEST_F(BlackBoxScript, HugeRepeatsOfWrittenTagsAreAllEvaluated) {
@@ -1061,10 +1074,9 @@ TEST_F(BlackBoxScript, HugeInsertionsStopAtTheBound) {
   const std::string chunk(1000, 'w');
   Expand("{MEMO01:" + chunk + "}");
   std::string out = Expand(Repeat("{MEMO01}", 20000) + "END");
-  ASSERT_EQ(out.size() % chunk.size(), 0u);
-  EXPECT_EQ(out, std::string(out.size(), 'w'));
-  EXPECT_LE(out.size(), 10'000'000u);
-  EXPECT_GE(out.size(), 9'000'000u);
+  // Ten million units inserted; the reads after them stay as written.
+  EXPECT_EQ(out.size(), 10'000'000u + 10000 * 8 + 3);
+  EXPECT_EQ(out, std::string(10'000'000, 'w') + Repeat("{MEMO01}", 10000) + "END");
 }
 
 TEST_F(BlackBoxScript, HugePatternMatchEnds) {
