@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "platform/CodePage.h"
+
 namespace kiv::pattern {
 namespace {
 
@@ -158,7 +160,7 @@ bool Closure(const std::vector<TInst>& insts, uint32_t pc, uint32_t ctx,
 }  // namespace
 
 TMachine::TMachine(const TParseTree& tree)
-    : FRanges(tree.Ranges), FContexts(tree.HasAnchors ? 4 : 1) {
+    : FRanges(tree.Ranges), FCodes(platform::AnsiCodeTable()), FContexts(tree.HasAnchors ? 4 : 1) {
   std::vector<TInst> insts = TCompiler(tree).Run();
   const auto tests = std::count_if(insts.begin(), insts.end(),
                                    [](const TInst& i) { return i.Op == TOp::kConsume; });
@@ -207,7 +209,7 @@ bool TMachine::Matches(const TTest& t, char16_t c) const {
   }
   const TRange* begin = FRanges.data() + t.First;
   const TRange* end = begin + t.Count;
-  const uint32_t key = ClassKey(c);
+  const uint32_t key = ClassKey(c, FCodes);
   const TRange* r =
       std::lower_bound(begin, end, key, [](const TRange& x, uint32_t v) { return x.Hi < v; });
   return (r != end && r->Lo <= key) != t.Negated;

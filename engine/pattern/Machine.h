@@ -54,7 +54,8 @@ class TMachine {
   void BuildSmall(const std::vector<TInst>& insts);
 
   std::vector<TRange> FRanges;
-  uint8_t FContexts = 1;  // 4 when the pattern has anchors, else 1
+  const uint16_t* FCodes;  // code page 932 codes by UTF-16 unit, for classes
+  uint8_t FContexts = 1;   // 4 when the pattern has anchors, else 1
   // Small form: one test per state; FStart[ctx] and FNext[state * FContexts
   // + ctx] are the state sets (bit FStateCount = accept) entered from the
   // start and after each test.

@@ -3,7 +3,8 @@
 //
 // The dialect, its choices and the exact list of faulty patterns are in
 // PatternParser.h: literal characters (braces included), "." (any character,
-// line breaks too), classes "[...]" and "[^...]" with ranges, "|", "(...)",
+// line breaks too), classes "[...]" and "[^...]" with ranges (over code page
+// 932 codes, as the knowledge data were written), "|", "(...)",
 // "*", "+", "?", "^" and "$" (start and end of a line, around LF, CR or
 // CR LF), "\" escapes and character codes. The empty pattern, an empty
 // alternative and "()" match the empty text, so every text. One UTF-16 unit

@@ -284,10 +284,7 @@ class TParser {
 
 }  // namespace
 
-uint32_t ClassKey(char16_t c) {
-  const int32_t code = platform::AnsiCode(c);
-  return code >= 0 ? static_cast<uint32_t>(code) : kNoCodeKeys + c;
-}
+uint32_t ClassKey(char16_t c) { return ClassKey(c, platform::AnsiCodeTable()); }
 
 TParseTree ParsePattern(std::u16string_view pattern) { return TParser(pattern).Run(); }
 

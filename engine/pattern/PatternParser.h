@@ -95,6 +95,12 @@ struct TNode {
 // search of its ranges, so matching stays linear.
 inline constexpr uint32_t kNoCodeKeys = 0x10000;
 uint32_t ClassKey(char16_t c);
+// The same from the code table (platform::AnsiCodeTable), for the matcher's
+// inner loop.
+inline uint32_t ClassKey(char16_t c, const uint16_t* codes) {
+  const uint16_t code = codes[c];
+  return code != 0 || c == 0 ? code : kNoCodeKeys + c;
+}
 
 // Keys Lo .. Hi, both included.
 struct TRange {

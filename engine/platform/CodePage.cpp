@@ -144,6 +144,8 @@ int32_t AnsiCode(char16_t unit) {
   return code == 0 ? -1 : code;
 }
 
+const uint16_t* AnsiCodeTable() { return GetTables().encode.data(); }
+
 std::string UnicodeToAnsi(std::u16string_view text) {
   const Tables& t = GetTables();
   std::string out;

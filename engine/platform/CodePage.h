@@ -27,4 +27,9 @@ std::string UnicodeToAnsi(std::u16string_view text);
 // holds twice gives the code UnicodeToAnsi writes for it.
 int32_t AnsiCode(char16_t unit);
 
+// The table behind AnsiCode, for loops that look up many units: entry u is
+// the code of unit u, 0 for a unit with no code (and for U+0000, whose code
+// is 0). Valid for the life of the process.
+const uint16_t* AnsiCodeTable();
+
 }  // namespace kiv::platform
