@@ -7,6 +7,8 @@
 // flushed, then renamed over the old one), so a failure mid-write never loses
 // the previous file. A replaced file keeps its permissions; the temporary
 // file is removed on every failure.
+// On Windows the files are named through the wide-character API and the
+// replace is MoveFileExW (platform/win/TextFile.cpp says more).
 #pragma once
 
 #include <string>
