@@ -18,6 +18,7 @@ uint32_t UtcTimeOfDayMs();
 
 // Test hook (internal, not exported): while set, NowLocal and UtcTimeOfDayMs
 // answer these values instead of reading the system clock.
-void SetClockForTesting(std::optional<double> localNow, std::optional<uint32_t> utcTimeOfDayMs);
+void SetClockForTesting(std::optional<double> localNow,
+                        std::optional<uint32_t> utcTimeOfDayMs);
 
 }  // namespace kiv::platform

@@ -248,7 +248,7 @@ TEST_F(ExportsTest, JapanesePaths) {
 // The single bytes that Windows maps to characters of their own (0x80, 0xA0,
 // 0xFD-0xFF) stay themselves: in utterances, data lines and properties.
 TEST_F(ExportsTest, BytesWindowsMapsSurviveUnchanged) {
-  const std::string odd = "a\x80\xA0\xFD\xFE\xFF" "b";
+  const std::string odd = std::string("a\x80\xA0\xFD\xFE\xFF") + "b";
   dir.WriteLines("r.txt", {"\\{repeated\\},again"});
   dir.WriteBytes("odd.txt", odd + "\r\n");
   WriteChar("odd.chr", "Odd", {{"datab2", "r.txt"}, {"datac2", "odd.txt"}});

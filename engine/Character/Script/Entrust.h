@@ -1,10 +1,10 @@
 // The watcher of an entrusted external program.
 //
 // A TEntrust owns the handle of one started program and a thread
-// (platform/Thread.h), at the lowest priority the platform allows, that waits for the program in
-// periods of 100 ms. The watching ends when the program ends, when the wait fails, or at the first
-// check after a stop request; the thread then closes the handle and calls its on-done callback
-// once, and ends.
+// (platform/Thread.h), at the lowest priority the platform allows, that waits
+// for the program in periods of 100 ms. The watching ends when the program
+// ends, when the wait fails, or at the first check after a stop request; the
+// thread then closes the handle and calls its on-done callback once, and ends.
 //
 // Disposing of a watcher (its destructor) requests a stop and waits for the
 // thread, so it returns within about one wait period. The program itself is
