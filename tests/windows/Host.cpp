@@ -168,6 +168,18 @@ void WriteFileBytes(const fs::path& path, const std::string& bytes) {
   }
 }
 
+std::string ReadFileBytes(const fs::path& path) {
+  std::string bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  char buffer[4096];
+  DWORD n = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0) bytes.append(buffer, n);
+  CloseHandle(file);
+  return bytes;
+}
+
 void WriteLines(const fs::path& path, const std::vector<std::wstring>& lines) {
   std::string bytes;
   for (const std::wstring& line : lines) bytes += Ansi(line) + "\r\n";
@@ -279,7 +291,26 @@ int main() {
     ExpectText(engine.Expand(id, L"{ENDENTRUST}"), L"False", "the end is reported once");
     ExpectText(engine.Expand(id, L"[{RESULT}]"), L"[結果 一 two]", "RESULT reads the first line");
     Check(!fs::exists(result), "RESULT deletes the result file");
+
+    // A result file the program still holds open is not read yet, and stays.
+    ExpectText(engine.Expand(id, L"{ENTRUST助手.exe|hold held}"), L"True", "ENTRUST a holder");
+    for (int i = 0; i < 100 && !fs::exists(result); ++i) Sleep(50);
+    const std::optional<std::string> early = engine.Expand(id, L"[{RESULT}]");
+    Check(early && early->find(Ansi(L"結果")) == std::string::npos && fs::exists(result),
+          "RESULT leaves a result file that is still open: " + Show(early));
+    Check(WaitForEntrust(engine, id), "the holder ends");
+    ExpectText(engine.Expand(id, L"[{RESULT}]"), L"[結果 held]", "then RESULT reads it");
+
+    // A variables file made read-only is kept as it is.
     Check(engine.Unload(id) == 0 && engine.Unload(id) == id, "UnloadCharacter");
+    const std::string saved = ReadFileBytes(variables);
+    const int32_t readOnly = engine.Load(character.wstring());
+    engine.Expand(readOnly, L"{COUNT50:99}");
+    SetFileAttributesW(variables.c_str(), FILE_ATTRIBUTE_READONLY);
+    engine.Unload(readOnly);
+    SetFileAttributesW(variables.c_str(), FILE_ATTRIBUTE_NORMAL);
+    Check(!saved.empty() && ReadFileBytes(variables) == saved,
+          "a read-only variables file is kept unchanged");
 
     // A program still running when the host lets go of the library: the
     // library goes at once and the program finishes on its own.

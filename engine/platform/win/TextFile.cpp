@@ -4,7 +4,8 @@
 // a file that a program still holds open for writing (an entrusted program's
 // result file) cannot be read yet and stays as it is. The safe write replaces
 // the file with MoveFileExW(MOVEFILE_REPLACE_EXISTING |
-// MOVEFILE_WRITE_THROUGH), which fails on a read-only file: that file is kept.
+// MOVEFILE_WRITE_THROUGH). A file the user made read-only is one that cannot
+// be written: it is kept as it is.
 // When no temporary file can be made in the folder (a folder that cannot be
 // written whose file can), the file is written in place and flushed instead.
 #include "platform/TextFile.h"
@@ -124,6 +125,10 @@ TStringList ReadLines(const std::u16string& path) { return SplitLines(ReadAll(pa
 void WriteLines(const std::u16string& path, const TStringList& lines) {
   const std::wstring target = win::WidePath(path);
   const std::string bytes = JoinLines(lines);
+  const DWORD attributes = ::GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    Fail("cannot write the read-only file", path, ERROR_ACCESS_DENIED);
+  }
   std::wstring tempPath;
   TFileHandle temp(CreateTemporary(target, tempPath));
   if (!temp.Valid()) {
