@@ -2,7 +2,9 @@
 # Installs the Debian packages the build and the tests need (as root, or
 # through sudo when it is there). Does nothing when they are all present.
 set -euo pipefail
-pkgs=(g++ cmake make libgtest-dev libbenchmark-dev)
+pkgs=(g++ cmake make libgtest-dev libbenchmark-dev
+  # kiv.dll for Windows (scripts/build-windows.sh) and wine to run its tests
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

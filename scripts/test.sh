@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds from nothing, and runs every test:
 # once in the normal build and once under AddressSanitizer +
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer; and cross-builds kiv.dll for Windows, whose
+# tests run under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 "$(dirname "$0")/install-deps.sh"
@@ -10,6 +11,9 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIV_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# kiv.dll for both Windows targets; the 64-bit one's tests run under wine.
+KIV_WERROR=ON "$(dirname "$0")/build-windows.sh"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=ON -DKIV_BUILD_BENCH=OFF -DKIV_WERROR=ON
 cmake --build build-asan -j"$jobs"

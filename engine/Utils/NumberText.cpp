@@ -4,6 +4,7 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -29,8 +30,14 @@ int HexValue(char16_t c) {
 // the conversion runs in the "C" locale.
 long double StrToLongDoubleC(const char* text, char** end) {
 #if defined(_WIN32)
-  static const _locale_t cLocale = _create_locale(LC_ALL, "C");
-  return _strtold_l(text, end, cLocale);
+  // The mingw-w64 runtime has no strtold_l, and its strtold reads the decimal
+  // point of the current locale: the "." of the text is given as that point.
+  std::string local(text);
+  std::replace(local.begin(), local.end(), '.', *localeconv()->decimal_point);
+  char* localEnd = nullptr;
+  const long double value = std::strtold(local.c_str(), &localEnd);
+  *end = const_cast<char*>(text) + (localEnd - local.c_str());
+  return value;
 #else
   static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
   return strtold_l(text, end, cLocale);

@@ -1,8 +1,9 @@
 // Global memory blocks for text crossing the library boundary.
 //
-// On POSIX a block is malloc'ed and free'd, the counterparts of
-// GlobalAlloc(GMEM_FIXED) and GlobalFree, so a host in any language releases
-// what it gets with its C library's free().
+// On Windows a block comes from GlobalAlloc(GMEM_FIXED) (its handle is its
+// address) and goes back with GlobalFree. On POSIX a block is malloc'ed and
+// free'd, their counterparts, so a host in any language releases what it gets
+// with its C library's free().
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,5 @@
+// File names and paths as text: the same on every platform.
 #include "platform/Path.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kiv::platform {
 
@@ -74,20 +72,6 @@ std::string ToNativePath(std::u16string_view path) {
   return ToUtf8(native);
 }
 
-bool FileExists(const std::u16string& path) {
-  if (path.empty()) return false;
-  struct stat st {};
-  return ::stat(ToNativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool SameFile(const std::u16string& a, const std::u16string& b) {
-  struct stat first {};
-  struct stat second {};
-  return !a.empty() && !b.empty() && ::stat(ToNativePath(a).c_str(), &first) == 0 &&
-         ::stat(ToNativePath(b).c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
-}
-
 std::u16string ExtractFilePath(const std::u16string& path) {
   return path.substr(0, NameStart(path));
 }
@@ -106,11 +90,6 @@ std::u16string ChangeFileExt(const std::u16string& path, std::u16string_view ext
 std::u16string IncludeTrailingPathDelimiter(const std::u16string& path) {
   if (path.empty() || IsPathDelimiter(path.back())) return path;
   return path + PathDelim;
-}
-
-bool DeleteFile(const std::u16string& path) {
-  if (path.empty()) return false;
-  return ::unlink(ToNativePath(path).c_str()) == 0;
 }
 
 }  // namespace kiv::platform

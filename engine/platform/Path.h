@@ -3,7 +3,9 @@
 // Paths are engine text (UTF-16, coming from code page 932). On POSIX they
 // are converted to the file system's UTF-8 when a file is touched, and a
 // backslash is taken as a path separator, so characters authored on Windows
-// (data lists such as "sub\talk.txt") load unchanged.
+// (data lists such as "sub\talk.txt") load unchanged. On Windows they go to
+// the wide-character API as they are, so Japanese paths work whatever the
+// system's code page, and "/" is taken as "\".
 #pragma once
 
 #include <string>
@@ -20,7 +22,8 @@ bool IsPathDelimiter(char16_t c);
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string ToUtf8(std::u16string_view text);
 
-// The path as the operating system takes it (UTF-8, "/" separators on POSIX).
+// The path with the platform's separators, in UTF-8: what POSIX takes (on
+// Windows the engine hands paths to the wide-character API instead).
 std::string ToNativePath(std::u16string_view path);
 
 // True when a regular file (not a folder) exists at the path.

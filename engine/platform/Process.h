@@ -20,6 +20,11 @@
 // is handed to a reaper, a detached thread that waits for that one process, so
 // that no zombie is left behind when it ends; while a reaper may run, the code
 // of this module stays loaded even if a host unloads the library.
+//
+// On Windows the handle is a process handle: StartProgram hands the command
+// line whole to CreateProcessW (no shell; the program's window hidden), and
+// ShellOpen is ShellExecuteW with the verb "open", true when it answers more
+// than 32. Windows has no zombies, so nothing is reaped there.
 #pragma once
 
 #include <string>
@@ -35,7 +40,10 @@ namespace kiv::platform {
 // 2n + 1 backslashes before it give n backslashes and a literal quote, two
 // double quotes inside a quoted part give one literal quote, and other
 // backslashes are literal. The empty text gives no items.
+// (POSIX only: Windows' CreateProcessW takes the command line whole.)
+#ifndef _WIN32
 std::vector<std::u16string> SplitCommandLine(std::u16string_view commandLine);
+#endif
 
 enum class TWaitResult { Ended, TimedOut, Failed };
 
@@ -44,6 +52,10 @@ class TProcess {
  public:
   TProcess() = default;
   explicit TProcess(int pid) : FPid(pid) {}
+#ifdef _WIN32
+  // A process handle (a HANDLE) and the process's id; the TProcess owns it.
+  TProcess(void* handle, int pid) : FPid(pid), FHandle(handle) {}
+#endif
   ~TProcess() { Close(); }
   TProcess(TProcess&& other) noexcept;
   TProcess& operator=(TProcess&& other) noexcept;
@@ -68,6 +80,9 @@ class TProcess {
   int FPid = -1;
   bool FReaped = false;  // nothing left to wait for
   int FExitCode = -1;
+#ifdef _WIN32
+  void* FHandle = nullptr;
+#endif
 };
 
 // Starts the program of a Windows command line in the current folder: the

@@ -17,6 +17,8 @@
 //    but holds a writable file of that name, the file is overwritten in place,
 //    cut to the new length and flushed: the one case where a failure midway
 //    can leave the file partly written.
+// On Windows the files are named through the wide-character API and the
+// replace is MoveFileExW (platform/win/TextFile.cpp says more).
 #pragma once
 
 #include <string>

@@ -245,6 +245,26 @@ TEST_F(ExportsTest, JapanesePaths) {
   EXPECT_EQ(kiv::test::ReadVariablesFile(dir.ReadBytes("キャラ.tvs")).Key, Ansi("キャラ"));
 }
 
+// The single bytes that Windows maps to characters of their own (0x80, 0xA0,
+// 0xFD-0xFF) stay themselves: in utterances, data lines and properties.
+TEST_F(ExportsTest, BytesWindowsMapsSurviveUnchanged) {
+  const std::string odd = std::string("a\x80\xA0\xFD\xFE\xFF") + "b";
+  dir.WriteLines("r.txt", {"\\{repeated\\},again"});
+  dir.WriteBytes("odd.txt", odd + "\r\n");
+  WriteChar("odd.chr", "Odd", {{"datab2", "r.txt"}, {"datac2", "odd.txt"}});
+  int32_t id = Load("odd.chr");
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(lib.AskThink(id, "\x80", KIV_ALL_DATA).Text, odd);
+  // Two different bytes are two different utterances; the same one repeats.
+  EXPECT_EQ(lib.AskThink(id, "\xA0", KIV_ALL_DATA).Text, odd);
+  EXPECT_EQ(lib.AskThink(id, "\xA0", KIV_ALL_DATA).Text, "again");
+  EXPECT_EQ(lib.Expand(id, "{PREV}").Text, "\xA0");
+  EXPECT_EQ(lib.Set(id, "user.nickname," + odd).Text, "user.nickname," + odd);
+  EXPECT_EQ(lib.Get(id, "user.nickname").Text, odd);
+  EXPECT_EQ(lib.Expand(id, odd + "{NICKNAME}").Text, odd + odd);
+  EXPECT_EQ(lib.UnloadCharacter(id), 0);
+}
+
 TEST_F(ExportsTest, DataFolderAndEncipheredData) {
   WriteChar("sub.chr", "Sub", {{"folder", "sub"}, {"datab1", "e.txt"}});
   int32_t id = Load("sub.chr");

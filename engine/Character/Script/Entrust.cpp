@@ -2,24 +2,7 @@
 
 #include <utility>
 
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
-
 namespace kiv {
-namespace {
-
-// On Linux the nice value belongs to each thread, so the watcher alone drops
-// to 19. Elsewhere the thread keeps the default priority; a watcher that
-// sleeps almost all the time costs next to nothing either way.
-void LowerPriority() {
-#if defined(__linux__)
-  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
-#endif
-}
-
-}  // namespace
 
 TEntrust::TEntrust(bool createSuspended, TOnDone onDone, platform::TProcess process)
     : FOnDone(std::move(onDone)), FProcess(std::move(process)) {
@@ -32,17 +15,14 @@ TEntrust::~TEntrust() {
 }
 
 void TEntrust::Start() {
-  if (!FThread.joinable()) FThread = std::thread(&TEntrust::Execute, this);
+  if (!FThread.Started()) FThread.Start([this] { Execute(); });
 }
 
 void TEntrust::Terminate() { FTerminated = true; }
 
-void TEntrust::WaitFor() {
-  if (FThread.joinable()) FThread.join();
-}
+void TEntrust::WaitFor() { FThread.Join(); }
 
 void TEntrust::Execute() {
-  LowerPriority();
   platform::TWaitResult result = platform::TWaitResult::TimedOut;
   while (result == platform::TWaitResult::TimedOut && !FTerminated) {
     result = FProcess.WaitFor(WaitPeriodMs);

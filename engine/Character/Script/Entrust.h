@@ -1,10 +1,10 @@
 // The watcher of an entrusted external program.
 //
-// A TEntrust owns the handle of one started program and a thread, at the
-// lowest priority the platform allows, that waits for the program in periods
-// of 100 ms. The watching ends when the program ends, when the wait fails, or
-// at the first check after a stop request; the thread then closes the handle
-// and calls its on-done callback once, and ends.
+// A TEntrust owns the handle of one started program and a thread
+// (platform/Thread.h), at the lowest priority the platform allows, that waits
+// for the program in periods of 100 ms. The watching ends when the program
+// ends, when the wait fails, or at the first check after a stop request; the
+// thread then closes the handle and calls its on-done callback once, and ends.
 //
 // Disposing of a watcher (its destructor) requests a stop and waits for the
 // thread, so it returns within about one wait period. The program itself is
@@ -17,9 +17,9 @@
 
 #include <atomic>
 #include <functional>
-#include <thread>
 
 #include "platform/Process.h"
+#include "platform/Thread.h"
 
 namespace kiv {
 
@@ -54,7 +54,7 @@ class TEntrust {
   platform::TProcess FProcess;  // touched only by the thread once it runs
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FProgramEnded{false};
-  std::thread FThread;
+  platform::TThread FThread;
 };
 
 }  // namespace kiv

@@ -1,0 +1,65 @@
+// The Windows clock: GetLocalTime for the local date and time, GetSystemTime
+// for UTC.
+#include "platform/Clock.h"
+
+#include <mutex>
+
+#include "platform/win/WinApi.h"
+
+namespace kiv::platform {
+
+namespace {
+
+constexpr int64_t kMsPerDay = 86'400'000;
+
+std::mutex gTestMutex;
+std::optional<double> gFixedNow;
+std::optional<uint32_t> gFixedUtcMs;
+
+// Days from 1899-12-30 to the given day of the proleptic Gregorian calendar.
+int64_t DaysSince18991230(int64_t year, int64_t month, int64_t day) {
+  year -= month <= 2 ? 1 : 0;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t yearOfEra = year - era * 400;
+  const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  const int64_t daysSince1970 = era * 146097 + dayOfEra - 719468;
+  return daysSince1970 + 25569;
+}
+
+int64_t MillisecondOfDay(const SYSTEMTIME& t) {
+  return ((t.wHour * 60 + t.wMinute) * 60 + t.wSecond) * int64_t{1000} + t.wMilliseconds;
+}
+
+}  // namespace
+
+double NowLocal() {
+  {
+    std::lock_guard<std::mutex> lock(gTestMutex);
+    if (gFixedNow) return *gFixedNow;
+  }
+  SYSTEMTIME local;
+  ::GetLocalTime(&local);
+  const int64_t days = DaysSince18991230(local.wYear, local.wMonth, local.wDay);
+  const double time = static_cast<double>(MillisecondOfDay(local)) / kMsPerDay;
+  // Before the epoch the day counts down and the time of day still counts up.
+  return days >= 0 ? static_cast<double>(days) + time : static_cast<double>(days) - time;
+}
+
+uint32_t UtcTimeOfDayMs() {
+  {
+    std::lock_guard<std::mutex> lock(gTestMutex);
+    if (gFixedUtcMs) return *gFixedUtcMs;
+  }
+  SYSTEMTIME utc;
+  ::GetSystemTime(&utc);
+  return static_cast<uint32_t>(MillisecondOfDay(utc));
+}
+
+void SetClockForTesting(std::optional<double> localNow, std::optional<uint32_t> utcTimeOfDayMs) {
+  std::lock_guard<std::mutex> lock(gTestMutex);
+  gFixedNow = localNow;
+  gFixedUtcMs = utcTimeOfDayMs;
+}
+
+}  // namespace kiv::platform
