@@ -1,4 +1,4 @@
-#include "DateText.h"
+#include "demo/DateText.h"
 
 #include <QDate>
 #include <QRegularExpression>

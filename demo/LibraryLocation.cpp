@@ -1,10 +1,10 @@
-#include "LibraryLocation.h"
+#include "demo/LibraryLocation.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
-#include "platform/DynamicLibrary.h"
+#include "demo/platform/DynamicLibrary.h"
 
 QString LocateLibrary(const QString& explicitFile) {
   if (!explicitFile.isEmpty()) return explicitFile;

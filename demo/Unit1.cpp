@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "demo/Unit1.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -14,8 +14,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "DateText.h"
-#include "platform/DynamicLibrary.h"
+#include "demo/DateText.h"
+#include "demo/platform/DynamicLibrary.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include <memory>
 #include <vector>
 
-#include "Wrapper.h"
+#include "demo/Wrapper.h"
 
 class QCheckBox;
 class QFileDialog;

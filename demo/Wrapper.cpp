@@ -1,11 +1,11 @@
-#include "Wrapper.h"
+#include "demo/Wrapper.h"
 
 #include <QFile>
 #include <cstring>
 
-#include "DateText.h"
-#include "platform/CodePage.h"
-#include "platform/Memory.h"
+#include "demo/DateText.h"
+#include "demo/platform/CodePage.h"
+#include "demo/platform/Memory.h"
 
 namespace platform = kivdemo::platform;
 

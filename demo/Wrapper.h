@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include "demo/platform/DynamicLibrary.h"
 #include "kiv.h"
-#include "platform/DynamicLibrary.h"
 
 // The host's copies of the engine's two text-block routines, identical in
 // behaviour.

@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "LibraryLocation.h"
-#include "Unit1.h"
+#include "demo/LibraryLocation.h"
+#include "demo/Unit1.h"
 
 namespace {
 

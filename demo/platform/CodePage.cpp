@@ -1,4 +1,4 @@
-#include "platform/CodePage.h"
+#include "demo/platform/CodePage.h"
 
 #if defined(_WIN32)
 #include <windows.h>

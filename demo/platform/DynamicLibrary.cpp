@@ -1,4 +1,4 @@
-#include "platform/DynamicLibrary.h"
+#include "demo/platform/DynamicLibrary.h"
 
 #if defined(_WIN32)
 #include <windows.h>

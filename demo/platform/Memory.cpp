@@ -1,4 +1,4 @@
-#include "platform/Memory.h"
+#include "demo/platform/Memory.h"
 
 #if defined(_WIN32)
 #include <windows.h>
