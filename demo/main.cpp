@@ -13,9 +13,10 @@
 // named control (its place in the picture) on standard output, and quits.
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -100,12 +101,12 @@ int main(int argc, char** argv) {
   }
   if (o.screenshot.isEmpty()) return QApplication::exec();
 
-  // Grab once the window has been laid out and shown on the display.
-  int result = 1;
-  QTimer::singleShot(300, &form, [&] {
-    result = Screenshot(form, o.screenshot) ? 0 : 1;
-    QApplication::quit();
-  });
-  QApplication::exec();
-  return result;
+  // Grab once the window is on the display (at most a few seconds).
+  QElapsedTimer waiting;
+  waiting.start();
+  while (!(form.windowHandle() != nullptr && form.windowHandle()->isExposed()) &&
+         waiting.elapsed() < 5000)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  QApplication::processEvents();
+  return Screenshot(form, o.screenshot) ? 0 : 1;
 }
