@@ -2,7 +2,11 @@
 # Installs the Debian packages the build and the tests need (as root, or
 # through sudo when it is there). Does nothing when they are all present.
 set -euo pipefail
-pkgs=(g++ cmake make libgtest-dev libbenchmark-dev)
+# qt6-base-dev builds the demonstration window kivdemo (the engine needs no
+# Qt); xvfb, xauth and fonts-noto-cjk let its test run it in a virtual X
+# server with a font for Japanese.
+pkgs=(g++ cmake make libgtest-dev libbenchmark-dev
+  qt6-base-dev xvfb xauth fonts-noto-cjk)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
