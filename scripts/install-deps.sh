@@ -4,7 +4,11 @@
 set -euo pipefail
 pkgs=(g++ cmake make libgtest-dev libbenchmark-dev
   # kiv.dll for Windows (scripts/build-windows.sh) and wine to run its tests
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64)
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64
+  # the demonstration window kivdemo (the engine needs no Qt); xvfb, xauth and
+  # fonts-noto-cjk let its test run it in a virtual X server with a font for
+  # Japanese
+  qt6-base-dev xvfb xauth fonts-noto-cjk)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
