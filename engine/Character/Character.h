@@ -25,16 +25,19 @@
 //    any other line that is not a number.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <memory>
 #include <string>
 
 #include "Character/Script/CharacterState.h"
+#include "Character/ThinkTrace.h"
 #include "Data/TessalData0.h"
 #include "Data/TessalDataA.h"
 #include "Data/TessalDataB.h"
 #include "Data/TessalDataC.h"
 #include "Utils/CharacterFile.h"
+#include "Utils/Diagnostics.h"
 
 namespace kiv {
 
@@ -45,8 +48,11 @@ using DataSetSelection = std::bitset<8>;
 
 class TCharacter : public TCharacterState {
  public:
-  // Builds the character from the character file at Path.
-  explicit TCharacter(const std::u16string& Path);
+  // Builds the character from the character file at Path. Diagnostics,
+  // when given (only authoring tools give one), hears the exact reason of a
+  // failure before the exception leaves, every data file a list names that
+  // does not exist, and what the data sets' loaders report (DataFile.h).
+  explicit TCharacter(const std::u16string& Path, TDiagnosticsSink* Diagnostics = nullptr);
   // Writes the variables file (when the character has a name), then releases
   // the character file, the watcher and the eight data sets.
   ~TCharacter() override;
@@ -67,9 +73,14 @@ class TCharacter : public TCharacterState {
   std::unique_ptr<TCharacterFile> FCharacterFile;
   std::u16string FName;
   std::u16string FFileName;
+  // The eight sets in TDataSet order.
+  std::array<TTessalData*, 8> DataSets() const;
+
+  // Hears every ThinkCore when set; null unless a tool sets it.
+  TTraceSink* FTraceSink = nullptr;
 
  private:
-  void LoadDataSet(TTessalData& DataSet, const std::u16string& List);
+  void LoadDataSet(TTessalData& DataSet, const std::u16string& Key, TDiagnosticsSink* Diagnostics);
   std::u16string VariablesFileName() const;
 };
 

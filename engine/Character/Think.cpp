@@ -1,5 +1,8 @@
 // The Think pipeline: one utterance of the user offered to the selected data
 // sets in a fixed order until one answers.
+#include <array>
+#include <optional>
+
 #include "Character/Character.h"
 #include "Utils/Random.h"
 #include "Utils/TextUtils.h"
@@ -21,6 +24,23 @@ TTessalData* DrawCSet(TTessalData& C1, TTessalData& C2) {
   return RandomReal() < a / (a + b) ? &C1 : &C2;
 }
 
+// Points every set's FChoice at the trace while a traced Think runs, and
+// away again however it ends.
+class TChoiceWatch {
+ public:
+  TChoiceWatch(const std::array<TTessalData*, 8>& Sets, TChoice* Choice) : FSets(Sets) {
+    for (TTessalData* set : FSets) set->FChoice = Choice;
+  }
+  ~TChoiceWatch() {
+    for (TTessalData* set : FSets) set->FChoice = nullptr;
+  }
+  TChoiceWatch(const TChoiceWatch&) = delete;
+  TChoiceWatch& operator=(const TChoiceWatch&) = delete;
+
+ private:
+  std::array<TTessalData*, 8> FSets;
+};
+
 }  // namespace
 
 std::u16string TCharacter::ThinkCore(const std::u16string& Input, DataSetSelection Selection) {
@@ -41,13 +61,35 @@ std::u16string TCharacter::ThinkCore(const std::u16string& Input, DataSetSelecti
   }
   const std::u16string normalized = NormalizeText(marked);
 
+  // Tracing costs nothing unless a tool listens.
+  std::optional<TThinkTrace> trace;
+  std::optional<TChoiceWatch> watch;
+  TChoice choice;
+  if (FTraceSink != nullptr) {
+    trace.emplace();
+    trace->NothingSaid = Input.empty();
+    trace->Repeated = !Input.empty() && Input == FPrevInput;
+    trace->Normalized = normalized;
+    watch.emplace(DataSets(), &choice);
+  }
+  const auto ask = [&](TTessalData& Set, int Index) {
+    if (!trace) return Set.Answer(normalized);
+    choice = TChoice();
+    std::u16string result = Set.Answer(normalized);
+    if (choice.Entry >= 0) {
+      trace->DataSet = Index;
+      trace->Choice = choice;
+    }
+    return result;
+  };
+
   FOperateMessage.clear();
   if (Selection[dsData01] || Selection[dsData02]) FOperateMessage = normalized;
 
   TTessalData* const ordered[] = {FData01.get(), FData02.get(), FDataA1.get(),
                                   FDataA2.get(), FDataB1.get(), FDataB2.get()};
   for (int i = dsData01; i <= dsDataB2 && answer.empty(); ++i) {
-    if (Selection[i]) answer = ordered[i]->Answer(normalized);
+    if (Selection[i]) answer = ask(*ordered[i], i);
   }
 
   if (answer.empty()) {
@@ -59,11 +101,12 @@ std::u16string TCharacter::ThinkCore(const std::u16string& Input, DataSetSelecti
     } else if (Selection[dsDataC2]) {
       c = FDataC2.get();
     }
-    if (c != nullptr) answer = c->Answer(normalized);
+    if (c != nullptr) answer = ask(*c, c == FDataC1.get() ? dsDataC1 : dsDataC2);
   }
 
   FDataA1->SetLastAnswer(answer);
   FDataA2->SetLastAnswer(answer);
+  if (trace) FTraceSink->OnThink(*trace);
   return answer;
 }
 

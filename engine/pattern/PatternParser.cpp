@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/CodePage.h"
 #include "pattern/Pattern.h"
+#include "platform/CodePage.h"
 
 namespace kiv::pattern {
 namespace {
@@ -46,6 +46,8 @@ class TParser {
     if (FPos < FText.size()) Fail("unbalanced ')'");
     return std::move(FTree);
   }
+  // Where parsing stands (0-based), also after a failure.
+  size_t Position() const { return FPos; }
 
  private:
   bool AtEnd() const { return FPos >= FText.size(); }
@@ -265,5 +267,18 @@ class TParser {
 }  // namespace
 
 TParseTree ParsePattern(std::u16string_view pattern) { return TParser(pattern).Run(); }
+
+std::optional<TPatternFault> FindPatternFault(std::u16string_view pattern) {
+  TParser parser(pattern);
+  try {
+    parser.Run();
+    return std::nullopt;
+  } catch (const EbmREToken& e) {
+    std::string reason = e.what();
+    constexpr std::string_view kPrefix = "pattern: ";
+    if (reason.starts_with(kPrefix)) reason.erase(0, kPrefix.size());
+    return TPatternFault{reason, parser.Position() + 1};
+  }
+}
 
 }  // namespace kiv::pattern
