@@ -290,9 +290,10 @@ class TLinter {
           const auto end = set.FSources.SourceOf(last - 1);
           Warn(begin.File, begin.Line,
                u"the " + Decimal(last - i - 1) + u" entr" + (last - i - 1 == 1 ? u"y" : u"ies") +
-                   u" of this priority group (to line " + Decimal(end.Line) + u") never answer: " +
-                   Where(set.FSources.SourceOf(*found)) + u" in an earlier group of " +
-                   DataSetName(s) + u" (which reuses its entries) matches every utterance");
+                   u" of this priority group (to line " + Decimal(end.Line) + u") never answer" +
+                   (last - i - 1 == 1 ? u"s: " : u": ") + Where(set.FSources.SourceOf(*found)) +
+                   u" in an earlier group of " + DataSetName(s) +
+                   u" (which reuses its entries) matches every utterance");
         }
         i = last - 1;
       }
@@ -373,10 +374,7 @@ class TLinter {
   // Variables that scripts read in their plain forms ({MEMOnn}, {COUNTnn},
   // {FLAGnn}) but no script ever sets.
   void Variables() {
-    struct TUse {
-      const TScript* Script;
-    };
-    std::map<std::u16string, const TScript*> reads;
+    std::vector<std::pair<std::u16string, const TScript*>> reads;  // first read, in order
     std::set<std::u16string> sets;
     for (const TScript& s : FScripts) {
       const std::u16string n = kiv::NormalizeText(s.Text);
@@ -390,7 +388,10 @@ class TLinter {
           const std::u16string name = kind + n.substr(digits, 2);
           const char16_t next = n[digits + 2];
           if (next == u'}') {
-            reads.emplace(name, &s);
+            if (std::none_of(reads.begin(), reads.end(),
+                             [&](const auto& r) { return r.first == name; })) {
+              reads.emplace_back(name, &s);
+            }
           } else if (next == u':' || next == u'+' || next == u'-' || next == u'!' ||
                      (kind == u"MEMO" && next == u'C')) {
             sets.insert(name);
@@ -444,7 +445,11 @@ void LintCharacterFile(const std::u16string& Path, kiv::TDiagnosticsSink& Sink) 
     const std::u16string& key = keys[i];
     // A value where a key belongs, or a key where a value belongs: every
     // pair from here on is read shifted by one line.
-    if (LooksLikeValue(key) || IsKnownKey(values[i])) {
+    std::u16string trimmed = key;
+    while (!trimmed.empty() && (trimmed.back() == u' ' || trimmed.back() == u'\t')) {
+      trimmed.pop_back();
+    }
+    if ((LooksLikeValue(key) && !IsKnownKey(trimmed)) || IsKnownKey(values[i])) {
       const bool valueIsKey = IsKnownKey(values[i]);
       Sink.Report({Path, valueIsKey ? keyLine + 1 : keyLine, TSeverity::Error,
                    u"the key/value lines look shifted from here: " +
@@ -467,20 +472,16 @@ void LintCharacterFile(const std::u16string& Path, kiv::TDiagnosticsSink& Sink) 
       if (d < best) best = d, nearest = k;
     }
     // A trailing blank is part of the key: say so plainly.
-    std::u16string trimmed = key;
-    while (!trimmed.empty() && (trimmed.back() == u' ' || trimmed.back() == u'\t'))
-      trimmed.pop_back();
     if (trimmed != key && IsKnownKey(trimmed)) {
       Sink.Report({Path, keyLine, TSeverity::Warning,
                    u"the key " + Quoted(key) + u" ends in a blank, so it is not the key " +
                        Quoted(trimmed) + u" and the engine never reads it"});
-    } else {
+    } else if (!nearest.empty()) {
+      // Other keys are an author's own properties (characterfile.KEY); only
+      // one close to a key the engine reads is taken for a misspelling.
       Sink.Report({Path, keyLine, TSeverity::Warning,
-                   u"unknown key " + Quoted(key) +
-                       u": the engine reads it only as the property "
-                       u"characterfile." +
-                       key +
-                       (nearest.empty() ? u"" : u"; did you mean " + Quoted(nearest) + u"?")});
+                   u"unknown key " + Quoted(key) + u": did you mean " + Quoted(nearest) +
+                       u"? (the engine reads it only as the property characterfile." + key + u")"});
     }
   }
   if (file.ReadValue(u"name").empty() && !file.ReadValue(u"folder").empty()) {
