@@ -3,6 +3,8 @@
 # through sudo when it is there). Does nothing when they are all present.
 set -euo pipefail
 pkgs=(g++ cmake make libgtest-dev libbenchmark-dev
+  # line editing in kiv chat
+  libedit-dev
   # kiv.dll for Windows (scripts/build-windows.sh) and wine to run its tests
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64
   # the demonstration window kivdemo (the engine needs no Qt); xvfb, xauth and

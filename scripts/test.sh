@@ -2,20 +2,30 @@
 # Installs what the build needs, builds from nothing, and runs every test:
 # once in the normal build and once under AddressSanitizer +
 # UndefinedBehaviorSanitizer; and cross-builds kiv.dll for Windows, whose
-# tests run under wine.
+# tests run under wine. Each stage begins with a heading.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+heading() { printf '\n==== %s ====\n' "$*"; }
+
+heading "installing the packages the build needs"
 "$(dirname "$0")/install-deps.sh"
 
 jobs=$(nproc)
+heading "configuring build/"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIV_WERROR=ON
+heading "building build/"
 cmake --build build -j"$jobs"
+heading "running the tests (build/)"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-# kiv.dll for both Windows targets; the 64-bit one's tests run under wine.
+heading "kiv.dll for both Windows targets (the 64-bit one's tests under wine)"
 KIV_WERROR=ON "$(dirname "$0")/build-windows.sh"
 
+heading "configuring build-asan/ (ASan + UBSan)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=ON -DKIV_BUILD_BENCH=OFF -DKIV_WERROR=ON
+heading "building build-asan/"
 cmake --build build-asan -j"$jobs"
+heading "running the tests (build-asan/)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
+heading "all tests passed"

@@ -4,11 +4,13 @@
 
 #include "Character/Script/Entrust.h"
 #include "Character/Script/ExpandScript.h"
+#include "Data/DataFile.h"
 #include "Errors.h"
 #include "Utils/CommaText.h"
 #include "Utils/NumberText.h"
 #include "platform/Clock.h"
 #include "platform/Path.h"
+#include "platform/TextFile.h"
 
 namespace kiv {
 
@@ -34,12 +36,28 @@ int32_t VersionOf(const TCharacterFile& File) {
 
 }  // namespace
 
-TCharacter::TCharacter(const std::u16string& Path) {
-  if (!platform::FileExists(Path)) throw ETessalInvalidCharacter("characterfile is not found");
-  if (!IsCharacterFile(Path)) throw ETessalInvalidCharacter("characterfile is invalid");
+TCharacter::TCharacter(const std::u16string& Path, TDiagnosticsSink* Diagnostics) {
+  // With a sink, the exact reason goes out before the fixed message.
+  const auto fail = [&](int32_t Line, const std::u16string& Why, const char* Message) {
+    if (Diagnostics != nullptr) Diagnostics->Report({Path, Line, TSeverity::Error, Why});
+    throw ETessalInvalidCharacter(Message);
+  };
+  if (!platform::FileExists(Path)) {
+    fail(0, u"the character file does not exist", "characterfile is not found");
+  }
+  if (Diagnostics != nullptr) CheckFileEncoding(Diagnostics, Path, platform::ReadLines(Path), 1);
+  if (!IsCharacterFile(Path)) {
+    fail(0, u"not a character file: \"name\" and \"folder\" are both empty or missing",
+         "characterfile is invalid");
+  }
   FCharacterFile = std::make_unique<TCharacterFile>(Path);
   if (VersionOf(*FCharacterFile) < kLowestVersion) {
-    throw ETessalInvalidCharacter("character is not supported in this version");
+    const int32_t line = FCharacterFile->LineOf(u"version");
+    fail(line == 0 ? 0 : line + 1,
+         line == 0 ? u"\"version\" is missing; a character needs version 210 or more"
+                   : u"\"version\" is \"" + FCharacterFile->ReadValue(u"version") +
+                         u"\"; a character needs a whole number of 210 or more",
+         "character is not supported in this version");
   }
   FFileName = Path;
   FDataFolder = FCharacterFile->DataFolder();
@@ -58,9 +76,12 @@ TCharacter::TCharacter(const std::u16string& Path) {
       {FData01.get(), u"data01"}, {FData02.get(), u"data02"}, {FDataA1.get(), u"dataa1"},
       {FDataA2.get(), u"dataa2"}, {FDataB1.get(), u"datab1"}, {FDataB2.get(), u"datab2"},
       {FDataC1.get(), u"datac1"}, {FDataC2.get(), u"datac2"}};
-  for (const auto& [dataSet, key] : lists) LoadDataSet(*dataSet, FCharacterFile->ReadValue(key));
+  for (const auto& [dataSet, key] : lists) LoadDataSet(*dataSet, key, Diagnostics);
   if (std::ranges::none_of(lists, [](const auto& entry) { return entry.first->FAvailable > 0; })) {
-    throw ETessalInvalidCharacter("character contains no data");
+    fail(0,
+         u"no data set has an entry: every data list (data01 ... datac2) is empty or names no "
+         u"existing file with an entry",
+         "character contains no data");
   }
 
   if (VariablesFileIsASource()) {
@@ -98,14 +119,31 @@ TCharacter::~TCharacter() {
   FDataC2.reset();
 }
 
-void TCharacter::LoadDataSet(TTessalData& DataSet, const std::u16string& List) {
-  for (const std::u16string& item : SplitCommaText(List)) {
+void TCharacter::LoadDataSet(TTessalData& DataSet, const std::u16string& Key,
+                             TDiagnosticsSink* Diagnostics) {
+  DataSet.FDiagnostics = Diagnostics;
+  for (const std::u16string& item : SplitCommaText(FCharacterFile->ReadValue(Key))) {
     std::u16string path = FDataFolder + item;
     if (platform::FileExists(path)) {
-      DataSet.LoadFromFile(path);
-      FLoadedFiles.push_back(std::move(path));
+      try {
+        DataSet.LoadFromFile(path);
+        FLoadedFiles.push_back(path);
+      } catch (...) {
+        DataSet.FDiagnostics = nullptr;
+        throw;
+      }
+    } else if (Diagnostics != nullptr) {
+      Diagnostics->Report(
+          {FFileName, FCharacterFile->LineOf(Key) + 1, TSeverity::Error,
+           u"\"" + Key + u"\" names \"" + item + u"\", which does not exist (" + path + u")"});
     }
   }
+  DataSet.FDiagnostics = nullptr;
+}
+
+std::array<TTessalData*, 8> TCharacter::DataSets() const {
+  return {FData01.get(), FData02.get(), FDataA1.get(), FDataA2.get(),
+          FDataB1.get(), FDataB2.get(), FDataC1.get(), FDataC2.get()};
 }
 
 bool TCharacter::VariablesFileIsASource() const {

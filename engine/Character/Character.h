@@ -35,18 +35,21 @@
 //    says why. Writing there would destroy the character's own files.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Character/Script/CharacterState.h"
+#include "Character/ThinkTrace.h"
 #include "Data/TessalData0.h"
 #include "Data/TessalDataA.h"
 #include "Data/TessalDataB.h"
 #include "Data/TessalDataC.h"
 #include "Utils/CharacterFile.h"
 #include "platform/TextFile.h"
+#include "Utils/Diagnostics.h"
 
 namespace kiv {
 
@@ -57,8 +60,11 @@ using DataSetSelection = std::bitset<8>;
 
 class TCharacter : public TCharacterState {
  public:
-  // Builds the character from the character file at Path.
-  explicit TCharacter(const std::u16string& Path);
+  // Builds the character from the character file at Path. Diagnostics,
+  // when given (only authoring tools give one), hears the exact reason of a
+  // failure before the exception leaves, every data file a list names that
+  // does not exist, and what the data sets' loaders report (DataFile.h).
+  explicit TCharacter(const std::u16string& Path, TDiagnosticsSink* Diagnostics = nullptr);
   // Writes the variables file (when the character has a name), then releases
   // the character file, the watcher and the eight data sets.
   ~TCharacter() override;
@@ -87,9 +93,14 @@ class TCharacter : public TCharacterState {
 
   static constexpr const char* VariablesFileIsASourceWarning =
       "variables file is the character file or one of its data files; variables are not kept";
+  // The eight sets in TDataSet order.
+  std::array<TTessalData*, 8> DataSets() const;
+
+  // Hears every ThinkCore when set; null unless a tool sets it.
+  TTraceSink* FTraceSink = nullptr;
 
  private:
-  void LoadDataSet(TTessalData& DataSet, const std::u16string& List);
+  void LoadDataSet(TTessalData& DataSet, const std::u16string& Key, TDiagnosticsSink* Diagnostics);
   std::u16string VariablesFileName() const;
   bool VariablesFileIsASource() const;
   platform::TStringList ReadVariablesFile();

@@ -1,5 +1,8 @@
 // The Think pipeline: one utterance of the user offered to the selected data
 // sets in a fixed order until one answers.
+#include <array>
+#include <optional>
+
 #include "Character/Character.h"
 #include "Utils/Random.h"
 #include "Utils/TextUtils.h"
@@ -20,6 +23,23 @@ TTessalData* DrawCSet(TTessalData& C1, TTessalData& C2) {
   if (a + b == 0) return nullptr;
   return RandomReal() < a / (a + b) ? &C1 : &C2;
 }
+
+// Points every set's FChoice at the trace while a traced Think runs, and
+// away again however it ends.
+class TChoiceWatch {
+ public:
+  TChoiceWatch(const std::array<TTessalData*, 8>& Sets, TChoice* Choice) : FSets(Sets) {
+    for (TTessalData* set : FSets) set->FChoice = Choice;
+  }
+  ~TChoiceWatch() {
+    for (TTessalData* set : FSets) set->FChoice = nullptr;
+  }
+  TChoiceWatch(const TChoiceWatch&) = delete;
+  TChoiceWatch& operator=(const TChoiceWatch&) = delete;
+
+ private:
+  std::array<TTessalData*, 8> FSets;
+};
 
 }  // namespace
 
@@ -45,6 +65,28 @@ std::u16string TCharacter::ThinkCore(const std::u16string& Input, DataSetSelecti
   FLastInputAsTyped = Input;
   const std::u16string normalized = NormalizeText(input + std::u16string(marker));
 
+  // Tracing costs nothing unless a tool listens.
+  std::optional<TThinkTrace> trace;
+  std::optional<TChoiceWatch> watch;
+  TChoice choice;
+  if (FTraceSink != nullptr) {
+    trace.emplace();
+    trace->NothingSaid = Input.empty();
+    trace->Repeated = marker == kRepeated;
+    trace->Normalized = normalized;
+    watch.emplace(DataSets(), &choice);
+  }
+  const auto ask = [&](TTessalData& Set, int Index) {
+    if (!trace) return Set.Answer(normalized);
+    choice = TChoice();
+    std::u16string result = Set.Answer(normalized);
+    if (choice.Entry >= 0) {
+      trace->DataSet = Index;
+      trace->Choice = choice;
+    }
+    return result;
+  };
+
   // The normalised text again, with the user's part kept as data; the markers
   // are the engine's own.
   FOperateMessage.clear();
@@ -55,7 +97,7 @@ std::u16string TCharacter::ThinkCore(const std::u16string& Input, DataSetSelecti
   TTessalData* const ordered[] = {FData01.get(), FData02.get(), FDataA1.get(),
                                   FDataA2.get(), FDataB1.get(), FDataB2.get()};
   for (int i = dsData01; i <= dsDataB2 && answer.empty(); ++i) {
-    if (Selection[i]) answer = ordered[i]->Answer(normalized);
+    if (Selection[i]) answer = ask(*ordered[i], i);
   }
 
   if (answer.empty()) {
@@ -67,11 +109,12 @@ std::u16string TCharacter::ThinkCore(const std::u16string& Input, DataSetSelecti
     } else if (Selection[dsDataC2]) {
       c = FDataC2.get();
     }
-    if (c != nullptr) answer = c->Answer(normalized);
+    if (c != nullptr) answer = ask(*c, c == FDataC1.get() ? dsDataC1 : dsDataC2);
   }
 
   FDataA1->SetLastAnswer(answer);
   FDataA2->SetLastAnswer(answer);
+  if (trace) FTraceSink->OnThink(*trace);
   return answer;
 }
 

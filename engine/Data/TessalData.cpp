@@ -10,7 +10,10 @@ TTessalData::TTessalData(bool Once, TExpandTagsEvent ExpandTags)
 
 TTessalData::~TTessalData() = default;
 
-void TTessalData::Clear() { FAvailable = 0; }
+void TTessalData::Clear() {
+  FAvailable = 0;
+  FSources.Clear();
+}
 
 void TTessalData::UseUp(bool& Used) {
   if (!FOnce) return;

@@ -21,7 +21,17 @@
 #include <functional>
 #include <string>
 
+#include "Data/SourceMap.h"
+#include "Utils/Diagnostics.h"
+
 namespace kiv {
+
+// Which entry an Answer call chose, for tools that trace a conversation.
+struct TChoice {
+  int32_t Entry = -1;       // index into FData; -1 when nothing was chosen
+  uint32_t Group = 0;       // 0-based priority group of the entry
+  uint32_t Candidates = 0;  // candidates the group held
+};
 
 // The character's ExpandScript, through which control entries evaluate their
 // conditions.
@@ -50,6 +60,14 @@ class TTessalData {
   TExpandTagsEvent FExpandTags;
   bool FOnce;
 
+  // Observers for authoring tools, null unless a tool sets them (the
+  // exports never do). FDiagnostics hears about every file loaded while it
+  // is set; FChoice receives each Answer's choice.
+  TDiagnosticsSink* FDiagnostics = nullptr;
+  TChoice* FChoice = nullptr;
+  // The file and line of every entry, markers included.
+  TSourceMap FSources;
+
  protected:
   // Block size of the answer lists: candidates are few, and a list sized to
   // the whole set would cost more than the search at large sizes.
@@ -57,6 +75,11 @@ class TTessalData {
 
   // The chosen entry is used up in a once-only set.
   void UseUp(bool& Used);
+  // Tells FChoice, when set, what Answer chose.
+  void NoteChoice(uint32_t Entry, uint32_t Group, int32_t Candidates) {
+    if (FChoice != nullptr)
+      *FChoice = {static_cast<int32_t>(Entry), Group, static_cast<uint32_t>(Candidates)};
+  }
 };
 
 }  // namespace kiv

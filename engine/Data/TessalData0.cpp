@@ -1,6 +1,7 @@
 // Control data; see TessalData0.h.
 #include "Data/TessalData0.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Data/DataFile.h"
@@ -17,14 +18,19 @@ TTessalData0::~TTessalData0() = default;
 void TTessalData0::Prepare() {}
 
 void TTessalData0::LoadFromFile(const std::u16string& FileName) {
-  const auto lines = ReadDataFile(FileName);
-  if (!lines) return;
-  FData.reserve(FData.size() + lines->size());
-  ForEachFieldLine(*lines, 2, [&](std::u16string condition, std::vector<std::u16string>& fields) {
-    if (condition != kPrior) ++FAvailable;
-    FData.push_back({std::move(condition), std::move(fields[1])});
-  });
+  const auto data = ReadDataFile(FileName, FDiagnostics);
+  if (!data) return;
+  FData.reserve(FData.size() + data->Lines.size());
+  FSources.BeginFile(FileName);
+  static constexpr TFieldKind kKind{u"control", 2, 0, u"condition, answer"};
+  const TLineCheck check{FDiagnostics, FileName, kKind};
+  ForEachFieldLine(*data, kKind, FSources, FDiagnostics != nullptr ? &check : nullptr,
+                   [&](std::u16string condition, std::vector<std::u16string>& fields) {
+                     if (condition != kPrior) ++FAvailable;
+                     FData.push_back({std::move(condition), std::move(fields[1])});
+                   });
   FData.shrink_to_fit();
+  FSources.Finish();
   Prepare();
 }
 
@@ -45,7 +51,13 @@ std::u16string TTessalData0::Answer(const std::u16string& /*Input*/) {
       [&](uint32_t i) { return FData[i].Used; },
       [&](uint32_t i) { return ConditionHolds(FData[i]); }, list);
   if (list.FCount == 0) return {};
-  TDatum0& chosen = FData[list.Choose()];
+  const uint32_t index = list.Choose();
+  if (FChoice != nullptr) {
+    const auto group = std::count_if(FData.begin(), FData.begin() + index,
+                                     [](const TDatum0& d) { return d.Condition == kPrior; });
+    NoteChoice(index, static_cast<uint32_t>(group), list.FCount);
+  }
+  TDatum0& chosen = FData[index];
   UseUp(chosen.Used);
   return chosen.Answer;
 }

@@ -21,21 +21,29 @@ void TTessalDataA::Prepare() {
 }
 
 void TTessalDataA::LoadFromFile(const std::u16string& FileName) {
-  const auto lines = ReadDataFile(FileName);
-  if (!lines) return;
-  FData.reserve(FData.size() + lines->size());
+  const auto data = ReadDataFile(FileName, FDiagnostics);
+  if (!data) return;
+  FData.reserve(FData.size() + data->Lines.size());
+  FSources.BeginFile(FileName);
+  static constexpr TFieldKind kKind{u"data set A", 3, 0b011,
+                                    u"last-answer pattern, utterance pattern, answer"};
+  const TLineCheck check{FDiagnostics, FileName, kKind};
   try {
-    ForEachFieldLine(*lines, 3, [&](std::u16string last, std::vector<std::u16string>& fields) {
-      if (last != kPrior) ++FAvailable;
-      FData.push_back({pattern::TbmRExp(std::move(last)), pattern::TbmRExp(PrepareField(fields[1])),
-                       std::move(fields[2])});
-    });
+    ForEachFieldLine(
+        *data, kKind, FSources, FDiagnostics != nullptr ? &check : nullptr,
+        [&](std::u16string last, std::vector<std::u16string>& fields) {
+          if (last != kPrior) ++FAvailable;
+          FData.push_back({pattern::TbmRExp(std::move(last)),
+                           pattern::TbmRExp(PrepareField(fields[1])), std::move(fields[2])});
+        });
   } catch (...) {
     FData.shrink_to_fit();
+    FSources.Finish();
     Prepare();
     throw;
   }
   FData.shrink_to_fit();
+  FSources.Finish();
   Prepare();
 }
 
@@ -128,7 +136,12 @@ std::u16string TTessalDataA::PlainAnswer(const std::u16string& Input) {
 
 std::u16string TTessalDataA::Take(TAnswerList& List) {
   if (List.FCount == 0) return {};
-  TDatumA& chosen = FData[List.Choose()];
+  const uint32_t index = List.Choose();
+  if (FChoice != nullptr) {
+    EnsureIndex();
+    NoteChoice(index, FGroups.GroupOf(index), List.FCount);
+  }
+  TDatumA& chosen = FData[index];
   UseUp(chosen.Used);
   return chosen.Answer;
 }

@@ -16,20 +16,27 @@ TTessalDataB::~TTessalDataB() = default;
 void TTessalDataB::Prepare() { FIndexedSize = kStale; }
 
 void TTessalDataB::LoadFromFile(const std::u16string& FileName) {
-  const auto lines = ReadDataFile(FileName);
-  if (!lines) return;
-  FData.reserve(FData.size() + lines->size());
+  const auto data = ReadDataFile(FileName, FDiagnostics);
+  if (!data) return;
+  FData.reserve(FData.size() + data->Lines.size());
+  FSources.BeginFile(FileName);
+  static constexpr TFieldKind kKind{u"data set B", 2, 0b001, u"pattern, answer"};
+  const TLineCheck check{FDiagnostics, FileName, kKind};
   try {
-    ForEachFieldLine(*lines, 2, [&](std::u16string pattern, std::vector<std::u16string>& fields) {
-      if (pattern != kPrior) ++FAvailable;
-      FData.push_back({pattern::TbmRExp(std::move(pattern)), std::move(fields[1])});
-    });
+    ForEachFieldLine(
+        *data, kKind, FSources, FDiagnostics != nullptr ? &check : nullptr,
+        [&](std::u16string pattern, std::vector<std::u16string>& fields) {
+          if (pattern != kPrior) ++FAvailable;
+          FData.push_back({pattern::TbmRExp(std::move(pattern)), std::move(fields[1])});
+        });
   } catch (...) {
     FData.shrink_to_fit();
+    FSources.Finish();
     Prepare();
     throw;
   }
   FData.shrink_to_fit();
+  FSources.Finish();
   Prepare();
 }
 
@@ -92,7 +99,12 @@ std::u16string TTessalDataB::PlainAnswer(const std::u16string& Input) {
 
 std::u16string TTessalDataB::Take(TAnswerList& List) {
   if (List.FCount == 0) return {};
-  TDatumB& chosen = FData[List.Choose()];
+  const uint32_t index = List.Choose();
+  if (FChoice != nullptr) {
+    EnsureIndex();
+    NoteChoice(index, FGroups.GroupOf(index), List.FCount);
+  }
+  TDatumB& chosen = FData[index];
   UseUp(chosen.Used);
   return chosen.Answer;
 }

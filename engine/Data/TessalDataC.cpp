@@ -19,12 +19,19 @@ TTessalDataC::~TTessalDataC() = default;
 void TTessalDataC::Prepare() {}
 
 void TTessalDataC::LoadFromFile(const std::u16string& FileName) {
-  const auto lines = ReadDataFile(FileName);
-  if (!lines) return;
-  FData.reserve(FData.size() + lines->size());
-  for (const std::u16string& line : *lines) {
+  const auto data = ReadDataFile(FileName, FDiagnostics);
+  if (!data) return;
+  FData.reserve(FData.size() + data->Lines.size());
+  FSources.BeginFile(FileName);
+  for (size_t i = 0; i < data->Lines.size(); ++i) {
+    const std::u16string& line = data->Lines[i];
     const std::u16string normalized = NormalizeText(line);
-    if (normalized == kEndOfData) break;
+    if (normalized == kEndOfData) {
+      static constexpr TFieldKind kKind{u"data set C", 0, 0, u"answer"};
+      if (FDiagnostics != nullptr) TLineCheck{FDiagnostics, FileName, kKind}.AfterEnd(*data, i);
+      break;
+    }
+    FSources.Add(static_cast<uint32_t>(data->FirstLine + i));
     if (normalized == kPrior) {
       FData.push_back({std::u16string(kPrior)});
     } else {
@@ -33,6 +40,7 @@ void TTessalDataC::LoadFromFile(const std::u16string& FileName) {
     }
   }
   FData.shrink_to_fit();
+  FSources.Finish();
 }
 
 void TTessalDataC::Clear() {
@@ -94,6 +102,7 @@ std::u16string TTessalDataC::PlainAnswer(const std::u16string& /*Input*/) {
 }
 
 std::u16string TTessalDataC::Take(uint32_t Index, uint32_t Group) {
+  NoteChoice(Index, Group, static_cast<int32_t>(FUnused[Group]));
   TDatumC& chosen = FData[Index];
   if (FOnce) --FUnused[Group];
   UseUp(chosen.Used);

@@ -26,6 +26,14 @@ std::u16string TCharacterFile::ReadValue(const std::u16string& Key) const {
   return std::u16string();
 }
 
+int32_t TCharacterFile::LineOf(const std::u16string& Key) const {
+  const std::u16string key = LowerCaseAscii(Key);
+  for (size_t i = 0; i < FKeys.size(); ++i) {
+    if (FKeys[i] == key) return static_cast<int32_t>(2 * i + 1);
+  }
+  return 0;
+}
+
 std::u16string TCharacterFile::ExpandPath(const std::u16string& FileName) const {
   return FDataFolder + FileName;
 }

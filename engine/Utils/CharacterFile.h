@@ -12,6 +12,7 @@
 // differently written key.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,13 @@ class TCharacterFile {
   std::u16string ExpandPath(const std::u16string& FileName) const;
 
   const std::u16string& DataFolder() const { return FDataFolder; }
+
+  // For authoring tools: the keys in file order (lower-cased) and the values;
+  // key i stands on line 2i + 1 and its value on line 2i + 2. LineOf gives
+  // the line of the first occurrence of Key, 0 when it is absent.
+  const std::vector<std::u16string>& Keys() const { return FKeys; }
+  const std::vector<std::u16string>& Values() const { return FValues; }
+  int32_t LineOf(const std::u16string& Key) const;
 
  private:
   std::u16string FDataFolder;

@@ -47,6 +47,8 @@ class TParser {
     if (FPos < FText.size()) Fail("unbalanced ')'");
     return std::move(FTree);
   }
+  // Where parsing stands (0-based), also after a failure.
+  size_t Position() const { return FPos; }
 
  private:
   bool AtEnd() const { return FPos >= FText.size(); }
@@ -287,5 +289,18 @@ class TParser {
 uint32_t ClassKey(char16_t c) { return ClassKey(c, platform::AnsiCodeTable()); }
 
 TParseTree ParsePattern(std::u16string_view pattern) { return TParser(pattern).Run(); }
+
+std::optional<TPatternFault> FindPatternFault(std::u16string_view pattern) {
+  TParser parser(pattern);
+  try {
+    parser.Run();
+    return std::nullopt;
+  } catch (const EbmREToken& e) {
+    std::string reason = e.what();
+    constexpr std::string_view kPrefix = "pattern: ";
+    if (reason.starts_with(kPrefix)) reason.erase(0, kPrefix.size());
+    return TPatternFault{reason, parser.Position() + 1};
+  }
+}
 
 }  // namespace kiv::pattern

@@ -62,6 +62,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -126,5 +128,15 @@ inline constexpr int kMaxNesting = 500;
 
 // Throws EbmREToken (Pattern.h) when the pattern cannot be parsed.
 TParseTree ParsePattern(std::u16string_view pattern);
+
+// Why a pattern cannot be parsed, for authoring tools: the reason (the text
+// of the EbmREToken without its "pattern: " prefix) and the 1-based column
+// where the parser stopped (one past the end for a pattern that ends too
+// soon). Nothing when the pattern parses.
+struct TPatternFault {
+  std::string Reason;
+  size_t Column = 0;
+};
+std::optional<TPatternFault> FindPatternFault(std::u16string_view pattern);
 
 }  // namespace kiv::pattern

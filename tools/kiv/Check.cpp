@@ -1,0 +1,59 @@
+// kiv check: loads a character as the engine does and reports everything
+// the engine passes over in silence, as "file:line: error|warning: message".
+#include <cstdio>
+#include <string>
+
+#include "Cli.h"
+#include "Commands.h"
+#include "Lint.h"
+#include "Report.h"
+#include "Session.h"
+#include "Text.h"
+#include "VariablesFile.h"
+
+namespace kivtool {
+
+int RunCheck(int Argc, char** Argv) {
+  TCommandSpec spec;
+  spec.Name = "check";
+  spec.Synopsis = "CHARACTER-FILE";
+  spec.About =
+      "Loads the character with the engine's own loaders and reports, one a line as\n"
+      "FILE:LINE: error|warning: MESSAGE, what they pass over in silence: the exact\n"
+      "reason a load fails; unknown, misspelled, repeated and shifted keys of the\n"
+      "character file; data files a list names that do not exist; files that are not\n"
+      "code page 932 or look like UTF-8; lines skipped for too few fields or cut by a\n"
+      "half-width blank; patterns that do not parse and full-width ？＊＋｜． that\n"
+      "normalisation makes operators; markers where they do nothing and text after\n"
+      "{ENDOFDATA}; unknown tag names (with the nearest keyword), unbalanced braces,\n"
+      "FLAG and IF values that are no truth values; entries and data sets that can\n"
+      "never answer because an entry before them always matches; variables read but\n"
+      "never set. A summary line counts errors and warnings.\n\n"
+      "Exit status: 0 clean, 1 warnings only, 2 errors (or a wrong command line).\n"
+      "Nothing is changed: the character's variables file is left as it was.";
+  spec.MinArgs = spec.MaxArgs = 1;
+  const TArgs args(spec, Argc, Argv);
+  if (args.HelpAsked()) {
+    PrintHelp(spec);
+    return 0;
+  }
+  const std::string& path = args.Positional()[0];
+  TReportPrinter printer(stdout);
+  const std::u16string characterPath = FromUtf8(path);
+  LintCharacterFile(characterPath, printer);
+  bool loaded = true;
+  try {
+    TVariablesFileGuard guard(characterPath);
+    TSession session(characterPath, TTalkSettings(), &printer);
+    session.Character().FTraceSink = nullptr;
+    LintCharacter(session.Character(), printer);
+  } catch (const TFailure&) {
+    loaded = false;
+  }
+  std::printf("%s: %d error(s), %d warning(s)%s\n", path.c_str(), printer.Errors(),
+              printer.Warnings(), loaded ? "" : "; the character does not load");
+  if (printer.Errors() > 0 || !loaded) return 2;
+  return printer.Warnings() > 0 ? 1 : 0;
+}
+
+}  // namespace kivtool

@@ -1,0 +1,139 @@
+// kiv encrypt / kiv decrypt: the cipher of knowledge data files, with the
+// engine's header key, refusing what would only make garbage.
+#include "Utils/Crypt.h"
+
+#include <cstdio>
+#include <string>
+
+#include "Cli.h"
+#include "Commands.h"
+#include "Text.h"
+#include "platform/CodePage.h"
+#include "platform/TextFile.h"
+
+namespace kivtool {
+
+namespace {
+
+using kiv::platform::TStringList;
+
+const char* const kCipherNote =
+    "The cipher keeps casual readers out of a character's data; it is no protection\n"
+    "against anyone who has this tool and the header key (KIV_HEADER_KEY, or the\n"
+    "engine's default), since the file key is stored in the file's own header line.\n"
+    "Files are code page 932 lines; the output ends every line with CR LF.\n";
+
+// True when every byte or pair is a code page 932 character (the converter
+// answers U+30FB for those that are none; only 0x81 0x45 really is it).
+bool IsCodePage932(const std::string& Bytes) {
+  for (size_t i = 0; i < Bytes.size();) {
+    const auto c = static_cast<unsigned char>(Bytes[i]);
+    const size_t width = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1;
+    if (i + width > Bytes.size()) return false;
+    const std::string one = Bytes.substr(i, width);
+    const std::u16string u = kiv::platform::AnsiToUnicode(one);
+    if (u.size() != 1 || (u[0] == u'\u30FB' && one != "\x81\x45")) return false;
+    i += width;
+  }
+  return true;
+}
+
+TStringList Read(const std::string& Path) {
+  try {
+    return kiv::platform::ReadLines(FromUtf8(Path));
+  } catch (const std::exception&) {
+    throw TFailure("cannot read " + Path);
+  }
+}
+
+void Write(const std::string& Path, const TStringList& Lines) {
+  try {
+    kiv::platform::WriteLines(FromUtf8(Path), Lines);
+  } catch (const std::exception&) {
+    throw TFailure("cannot write " + Path);
+  }
+}
+
+}  // namespace
+
+int RunEncrypt(int Argc, char** Argv) {
+  TCommandSpec spec;
+  spec.Name = "encrypt";
+  spec.Synopsis = "KEY IN OUT";
+  spec.About =
+      "Writes the data file IN enciphered with the file key KEY (code page 932 text) to\n"
+      "OUT, with the header line the engine recognises. An IN that is already\n"
+      "enciphered is refused. A byte below 32 inside a line (a tab) cannot be\n"
+      "enciphered and is written as a blank, with a warning.";
+  spec.Details = kCipherNote;
+  spec.MinArgs = spec.MaxArgs = 3;
+  const TArgs args(spec, Argc, Argv);
+  if (args.HelpAsked()) {
+    PrintHelp(spec);
+    return 0;
+  }
+  const std::string& in = args.Positional()[1];
+  TStringList lines = Read(in);
+  if (kiv::TCrypt::IsEncryptedList(lines)) {
+    throw TFailure(in +
+                   " is already enciphered (its first line begins with \"encrypted\"); "
+                   "kiv decrypt it first");
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    for (char c : lines[i]) {
+      if (static_cast<unsigned char>(c) < 32) {
+        std::fprintf(
+            stderr,
+            "kiv encrypt: %s:%zu: warning: a control character (a tab?) is written as a blank\n",
+            in.c_str(), i + 1);
+        break;
+      }
+    }
+  }
+  kiv::TCrypt crypt(kiv::cmEncrypt);
+  crypt.SetKey(kiv::platform::UnicodeToAnsi(FromUtf8(args.Positional()[0])));
+  crypt.CryptList(lines);
+  Write(args.Positional()[2], lines);
+  return 0;
+}
+
+int RunDecrypt(int Argc, char** Argv) {
+  TCommandSpec spec;
+  spec.Name = "decrypt";
+  spec.Synopsis = "IN OUT";
+  spec.About =
+      "Writes the enciphered data file IN deciphered to OUT; the file key comes from\n"
+      "IN's header line, deciphered with the engine's header key. A plain IN is\n"
+      "reported (nothing is written), and so is a header that does not match the\n"
+      "header key: its file key or its lines then decipher to text that is not code\n"
+      "page 932, and nothing is written either.";
+  spec.Details = kCipherNote;
+  spec.MinArgs = spec.MaxArgs = 2;
+  const TArgs args(spec, Argc, Argv);
+  if (args.HelpAsked()) {
+    PrintHelp(spec);
+    return 0;
+  }
+  const std::string& in = args.Positional()[0];
+  TStringList lines = Read(in);
+  if (!kiv::TCrypt::IsEncryptedList(lines)) {
+    throw TFailure(in +
+                   " is not enciphered (its first line does not begin with \"encrypted\"); "
+                   "nothing to decipher");
+  }
+  const std::string key = kiv::TCrypt::ReadFileKey(lines);
+  kiv::TCrypt crypt(kiv::cmDecrypt);
+  crypt.SetKey(key);
+  crypt.CryptList(lines);
+  bool readable = IsCodePage932(key);
+  for (const std::string& line : lines) readable = readable && IsCodePage932(line);
+  if (!readable) {
+    throw TFailure(in +
+                   ": the header does not match the engine's header key (KIV_HEADER_KEY or "
+                   "its default): the file deciphers to text that is not code page 932");
+  }
+  Write(args.Positional()[1], lines);
+  return 0;
+}
+
+}  // namespace kivtool

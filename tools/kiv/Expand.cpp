@@ -1,0 +1,53 @@
+// kiv expand: TessalScript expanded for a character, to try tags.
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "Cli.h"
+#include "Commands.h"
+#include "Report.h"
+#include "Session.h"
+#include "Text.h"
+
+namespace kivtool {
+
+int RunExpand(int Argc, char** Argv) {
+  TCommandSpec spec;
+  spec.Name = "expand";
+  spec.Synopsis = "[OPTIONS] CHARACTER-FILE [SCRIPT]";
+  spec.About =
+      "Loads the character and prints SCRIPT (or, without it, all of standard input as\n"
+      "one text) expanded as ExpandTags expands it for that character, followed by a\n"
+      "line break. Tags that change variables change them: the character is released\n"
+      "afterwards and writes its variables file, as after a conversation.";
+  for (const TOptionSpec& o : TalkOptions()) {
+    if (o.Name != "keep-remnants" && o.Name != "flags") spec.Options.push_back(o);
+  }
+  spec.Options.push_back({"strip-remnants", "",
+                          "remove tag remnants ({...}) as chat does; default: the text exactly as\n"
+                          "ExpandTags gives it, remnants kept"});
+  spec.MinArgs = 1;
+  spec.MaxArgs = 2;
+  const TArgs args(spec, Argc, Argv);
+  if (args.HelpAsked()) {
+    PrintHelp(spec);
+    return 0;
+  }
+  TTalkSettings settings = ReadTalkSettings(args, "expand");
+  settings.KeepRemnants = !args.Has("strip-remnants");
+  std::string script;
+  if (args.Positional().size() > 1) {
+    script = args.Positional()[1];
+  } else {
+    script.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    if (script.ends_with("\n")) script.pop_back();
+    if (script.ends_with("\r")) script.pop_back();
+  }
+  TReportPrinter errors(stderr, true);
+  TSession session(FromUtf8(args.Positional()[0]), settings, &errors);
+  std::printf("%s\n", ToUtf8(session.Expand(FromUtf8(script))).c_str());
+  return 0;
+}
+
+}  // namespace kivtool

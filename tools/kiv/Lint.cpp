@@ -1,0 +1,497 @@
+// The checks of kiv check beyond the loaders; see Lint.h.
+#include "Lint.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "Character/Script/KeywordTable.h"
+#include "Data/DataFile.h"
+#include "Session.h"
+#include "Text.h"
+#include "Utils/CharacterFile.h"
+#include "Utils/TextUtils.h"
+#include "pattern/Pattern.h"
+#include "pattern/PatternParser.h"
+#include "platform/Path.h"
+
+namespace kivtool {
+
+namespace {
+
+using kiv::TSeverity;
+
+constexpr const char16_t* kKnownKeys[] = {u"version", u"name",   u"folder", u"data01",
+                                          u"data02",  u"dataa1", u"dataa2", u"datab1",
+                                          u"datab2",  u"datac1", u"datac2"};
+
+bool IsKnownKey(const std::u16string& Key) {
+  return std::any_of(std::begin(kKnownKeys), std::end(kKnownKeys),
+                     [&](const char16_t* k) { return Key == k; });
+}
+
+std::u16string Quoted(const std::u16string& Text) { return u"\"" + Text + u"\""; }
+
+// A key line that reads like a value: a file list, a number, a name.
+bool LooksLikeValue(const std::u16string& Key) {
+  if (Key.empty()) return true;
+  if (std::all_of(Key.begin(), Key.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; })) {
+    return true;
+  }
+  return std::any_of(Key.begin(), Key.end(), [](char16_t c) {
+    return c == u'.' || c == u',' || c == u' ' || c == u'\\' || c == u'/' || c >= 0x80;
+  });
+}
+
+// One entry's script: where it is and what it is.
+struct TScript {
+  const std::u16string* File;
+  uint32_t Line;
+  std::u16string Text;
+  bool Condition;  // a control condition (stored normalised)
+};
+
+class TLinter {
+ public:
+  TLinter(kiv::TCharacter& Character, kiv::TDiagnosticsSink& Sink)
+      : FCharacter(Character), FSink(Sink) {}
+
+  void Run() {
+    CollectScripts();
+    for (const TScript& s : FScripts) LintScript(s);
+    Reachability();
+    Variables();
+  }
+
+ private:
+  void Warn(const std::u16string* File, uint32_t Line, const std::u16string& Message) {
+    FSink.Report({File != nullptr ? *File : FCharacter.FFileName, static_cast<int32_t>(Line),
+                  TSeverity::Warning, Message});
+  }
+
+  template <class Set, class Get>
+  void AddScripts(const Set& S, Get GetText, bool Condition) {
+    for (uint32_t i = 0; i < S.FData.size(); ++i) {
+      const auto source = S.FSources.SourceOf(i);
+      const std::u16string* text = GetText(S.FData[i]);
+      if (text != nullptr) FScripts.push_back({source.File, source.Line, *text, Condition});
+    }
+  }
+
+  void CollectScripts() {
+    auto& c = FCharacter;
+    for (const auto* set : {c.FData01.get(), c.FData02.get()}) {
+      AddScripts(
+          *set,
+          [](const kiv::TDatum0& d) -> const std::u16string* {
+            return d.Condition == kiv::kPrior ? nullptr : &d.Condition;
+          },
+          true);
+      AddScripts(
+          *set,
+          [](const kiv::TDatum0& d) -> const std::u16string* {
+            return d.Condition == kiv::kPrior ? nullptr : &d.Answer;
+          },
+          false);
+    }
+    for (const auto* set : {c.FDataA1.get(), c.FDataA2.get()}) {
+      AddScripts(
+          *set,
+          [](const kiv::TDatumA& d) -> const std::u16string* {
+            return d.LastPattern.GetPattern() == kiv::kPrior ? nullptr : &d.Answer;
+          },
+          false);
+    }
+    for (const auto* set : {c.FDataB1.get(), c.FDataB2.get()}) {
+      AddScripts(
+          *set,
+          [](const kiv::TDatumB& d) -> const std::u16string* {
+            return d.InputPattern.GetPattern() == kiv::kPrior ? nullptr : &d.Answer;
+          },
+          false);
+    }
+    for (const auto* set : {c.FDataC1.get(), c.FDataC2.get()}) {
+      AddScripts(
+          *set,
+          [](const kiv::TDatumC& d) -> const std::u16string* {
+            return d.Answer == kiv::kPrior ? nullptr : &d.Answer;
+          },
+          false);
+    }
+  }
+
+  // Whether the keyword table takes a tag whose whole text is N.
+  static bool Taken(const std::u16string& N) {
+    kiv::TCharacterState state;
+    const size_t bar = N.find(u'|');
+    const kiv::TTag tag{state,
+                        N,
+                        N,
+                        static_cast<int>(N.size()),
+                        bar == std::u16string::npos ? 0 : static_cast<int>(bar) + 1,
+                        0};
+    return kiv::SelectKeyword(tag) != nullptr;
+  }
+
+  static std::u16string NearestKeyword(const std::u16string& Head) {
+    std::u16string letters;
+    for (char16_t c : Head) {
+      if ((c < u'A' || c > u'Z') && c != u':') break;
+      letters += c;
+    }
+    std::u16string best;
+    size_t bestDistance = 4;
+    for (const kiv::TKeyword& k : kiv::KeywordTable()) {
+      const std::u16string name(k.Name);
+      if (name.empty() || name[0] < u'A' || name[0] > u'Z') continue;
+      // Compare with as many letters as the keyword has, so that an operand
+      // written right after the name does not count against it.
+      const std::u16string head = letters.substr(
+          0,
+          std::max(name.size(), letters.size() < name.size() + 1 ? letters.size() : name.size()));
+      const size_t d = std::min(EditDistance(letters, name), EditDistance(head, name));
+      if (d < bestDistance) {
+        bestDistance = d;
+        best = name;
+      }
+    }
+    return best;
+  }
+
+  // One tag: R its text with inner tags as written, Static whether it holds
+  // no inner tag.
+  void LintTag(const TScript& S, const std::u16string& R, bool Static) {
+    const std::u16string N = kiv::NormalizeText(R);
+    if (N.empty()) return;
+    const std::u16string show = u"{" + R + u"}";
+    if (N == u"PRIOR" || N == u"ENDOFDATA" || N == u"NOTHINGSAID" || N == u"REPEATED") {
+      Warn(S.File, S.Line,
+           u"the marker " + show + u" does nothing in " +
+               (S.Condition ? u"a condition" : u"an answer") +
+               u": {PRIOR} and {ENDOFDATA} count only as a line's first field, {NothingSaid} "
+               u"and {Repeated} only in patterns");
+      return;
+    }
+    if (N.starts_with(u"FLAG") && N.size() > 7 && N[6] == u':' && Static) {
+      const std::u16string value = N.substr(7);
+      if (value != u"TRUE" && value != u"FALSE") {
+        Warn(S.File, S.Line, show + u" sets nothing: the value after \":\" must be True or False");
+      }
+      return;
+    }
+    if (N.starts_with(u"IF") && !N.starts_with(u"IFTRUE") && !N.starts_with(u"IFFALSE")) {
+      // "{IF{FLAG01}a|b}": the inner tag stands right after IF.
+      if (!(R.size() > 2 && R[2] == u'{')) {
+        Warn(S.File, S.Line,
+             show +
+                 u" is no selection: IF must be followed directly by a tag giving True or "
+                 u"False, as in {IF{FLAG01}yes|no}");
+      }
+      return;
+    }
+    if (N[0] < u'A' || N[0] > u'Z') return;  // comments and operators
+    if (Static) {
+      if (Taken(N)) return;
+    } else {
+      // With inner tags only the text before the first is known: some
+      // keyword must be able to begin with it or be begun by it.
+      const std::u16string head = N.substr(0, N.find(u'{'));
+      for (const kiv::TKeyword& k : kiv::KeywordTable()) {
+        const std::u16string name(k.Name);
+        if (name.starts_with(head) || (!k.When.Exact && head.starts_with(name))) return;
+      }
+    }
+    const std::u16string nearest = NearestKeyword(N);
+    Warn(S.File, S.Line,
+         u"unknown tag " + show + u": no keyword takes it, so it stays as text (a comment)" +
+             (nearest.empty() ? u"" : u"; did you mean " + nearest + u"?"));
+  }
+
+  void LintScript(const TScript& S) {
+    // Tags innermost first: a stack of open braces, each with whether an
+    // inner tag closed inside it.
+    struct TOpen {
+      size_t At;
+      bool HasInner;
+    };
+    std::vector<TOpen> open;
+    const std::u16string& t = S.Text;
+    for (size_t i = 0; i < t.size(); ++i) {
+      if (t[i] == u'{') {
+        open.push_back({i, false});
+      } else if (t[i] == u'}') {
+        if (open.empty()) {
+          Warn(S.File, S.Line,
+               u"a closing brace with no opening brace before it: the whole " +
+                   std::u16string(S.Condition ? u"condition" : u"answer") + u" expands to nothing");
+          return;
+        }
+        const TOpen o = open.back();
+        open.pop_back();
+        LintTag(S, t.substr(o.At + 1, i - o.At - 1), !o.HasInner);
+        if (!open.empty()) open.back().HasInner = true;
+      }
+    }
+    if (!open.empty()) {
+      Warn(S.File, S.Line,
+           u"an opening brace is never closed: the " +
+               std::u16string(S.Condition ? u"condition" : u"answer") + u" is cut at \"" +
+               t.substr(open.front().At, 12) + u"\"");
+    }
+  }
+
+  // A pattern that every text matches: it matches the empty text and has
+  // no anchor, so it matches at the start of any text.
+  static bool AlwaysMatches(const std::u16string& Pattern) {
+    try {
+      if (kiv::pattern::ParsePattern(Pattern).HasAnchors) return false;
+      return kiv::pattern::Search(*kiv::pattern::Compile(Pattern), u"");
+    } catch (...) {
+      return false;
+    }
+  }
+
+  // Entries of later groups, and later data sets, that can never answer
+  // because an entry before them matches every utterance in a set that
+  // reuses its entries.
+  void Reachability() {
+    auto& c = FCharacter;
+    const auto sets = c.DataSets();
+    std::optional<std::pair<int, uint32_t>> always;  // set, entry: answers every turn
+    for (int s = 0; s < 8; ++s) {
+      kiv::TTessalData& set = *sets[static_cast<size_t>(s)];
+      const size_t count = EntryCount(s);
+      if (always && s < kiv::dsDataC1 && count > 0) {
+        const auto where =
+            sets[static_cast<size_t>(always->first)]->FSources.SourceOf(always->second);
+        const auto first = set.FSources.SourceOf(0);
+        Warn(first.File, first.Line,
+             std::u16string(DataSetName(s)) + u" never answers while " +
+                 DataSetName(always->first) + u" is selected: its entry at " + Where(where) +
+                 u" matches every utterance and is asked first");
+        continue;
+      }
+      if (set.FOnce) continue;
+      // The first always-matching entry; every group after its group is
+      // never reached.
+      std::optional<uint32_t> found;
+      for (uint32_t i = 0; i < count && !found; ++i) {
+        if (!IsMarker(s, i) && EntryAlwaysMatches(s, i)) found = i;
+      }
+      if (!found) continue;
+      if (!always && s < kiv::dsDataC1) always = std::pair{s, *found};
+      for (uint32_t i = *found + 1; i < count; ++i) {
+        if (!IsMarker(s, i)) continue;
+        uint32_t last = i + 1;
+        while (last < count && !IsMarker(s, last)) ++last;
+        if (last > i + 1) {
+          const auto begin = set.FSources.SourceOf(i + 1);
+          const auto end = set.FSources.SourceOf(last - 1);
+          Warn(begin.File, begin.Line,
+               u"the " + Decimal(last - i - 1) + u" entr" + (last - i - 1 == 1 ? u"y" : u"ies") +
+                   u" of this priority group (to line " + Decimal(end.Line) + u") never answer" +
+                   (last - i - 1 == 1 ? u"s: " : u": ") + Where(set.FSources.SourceOf(*found)) +
+                   u" in an earlier group of " + DataSetName(s) +
+                   u" (which reuses its entries) matches every utterance");
+        }
+        i = last - 1;
+      }
+    }
+  }
+
+  static std::u16string Where(const kiv::TSourceMap::TSource& S) {
+    if (S.File == nullptr) return u"?";
+    return FromUtf8(kiv::platform::ToNativePath(*S.File)) + u":" + Decimal(S.Line);
+  }
+
+  size_t EntryCount(int S) const {
+    const auto& c = FCharacter;
+    switch (S) {
+      case 0:
+        return c.FData01->FData.size();
+      case 1:
+        return c.FData02->FData.size();
+      case 2:
+        return c.FDataA1->FData.size();
+      case 3:
+        return c.FDataA2->FData.size();
+      case 4:
+        return c.FDataB1->FData.size();
+      case 5:
+        return c.FDataB2->FData.size();
+      case 6:
+        return c.FDataC1->FData.size();
+      default:
+        return c.FDataC2->FData.size();
+    }
+  }
+
+  bool IsMarker(int S, uint32_t I) const {
+    const auto& c = FCharacter;
+    switch (S) {
+      case 0:
+        return c.FData01->FData[I].Condition == kiv::kPrior;
+      case 1:
+        return c.FData02->FData[I].Condition == kiv::kPrior;
+      case 2:
+        return c.FDataA1->FData[I].LastPattern.GetPattern() == kiv::kPrior;
+      case 3:
+        return c.FDataA2->FData[I].LastPattern.GetPattern() == kiv::kPrior;
+      case 4:
+        return c.FDataB1->FData[I].InputPattern.GetPattern() == kiv::kPrior;
+      case 5:
+        return c.FDataB2->FData[I].InputPattern.GetPattern() == kiv::kPrior;
+      case 6:
+        return c.FDataC1->FData[I].Answer == kiv::kPrior;
+      default:
+        return c.FDataC2->FData[I].Answer == kiv::kPrior;
+    }
+  }
+
+  bool EntryAlwaysMatches(int S, uint32_t I) const {
+    const auto& c = FCharacter;
+    switch (S) {
+      case 0:
+        return c.FData01->FData[I].Condition == u"TRUE";
+      case 1:
+        return c.FData02->FData[I].Condition == u"TRUE";
+      case 2:
+      case 3: {
+        const auto& d = (S == 2 ? c.FDataA1 : c.FDataA2)->FData[I];
+        return AlwaysMatches(d.LastPattern.GetPattern()) &&
+               AlwaysMatches(d.InputPattern.GetPattern());
+      }
+      case 4:
+        return AlwaysMatches(c.FDataB1->FData[I].InputPattern.GetPattern());
+      case 5:
+        return AlwaysMatches(c.FDataB2->FData[I].InputPattern.GetPattern());
+      default:
+        return true;
+    }
+  }
+
+  // Variables that scripts read in their plain forms ({MEMOnn}, {COUNTnn},
+  // {FLAGnn}) but no script ever sets.
+  void Variables() {
+    std::vector<std::pair<std::u16string, const TScript*>> reads;  // first read, in order
+    std::set<std::u16string> sets;
+    for (const TScript& s : FScripts) {
+      const std::u16string n = kiv::NormalizeText(s.Text);
+      for (const std::u16string kind : {u"MEMO", u"COUNT", u"FLAG"}) {
+        const std::u16string open = u"{" + kind;
+        for (size_t at = n.find(open); at != std::u16string::npos; at = n.find(open, at + 1)) {
+          const size_t digits = at + open.size();
+          if (digits + 2 >= n.size() + 0 || !IsDigit(n[digits]) || !IsDigit(n[digits + 1]))
+            continue;
+          if (digits + 2 >= n.size()) continue;
+          const std::u16string name = kind + n.substr(digits, 2);
+          const char16_t next = n[digits + 2];
+          if (next == u'}') {
+            if (std::none_of(reads.begin(), reads.end(),
+                             [&](const auto& r) { return r.first == name; })) {
+              reads.emplace_back(name, &s);
+            }
+          } else if (next == u':' || next == u'+' || next == u'-' || next == u'!' ||
+                     (kind == u"MEMO" && next == u'C')) {
+            sets.insert(name);
+          }
+        }
+      }
+    }
+    for (const auto& [name, script] : reads) {
+      if (sets.count(name) > 0) continue;
+      Warn(script->File, script->Line,
+           u"{" + name + u"} is read here but no entry ever sets it" +
+               (name[0] == u'M'   ? u" (it stays empty"
+                : name[0] == u'C' ? u" (it stays 0"
+                                  : u" (it stays False") +
+               u" unless the variables file holds a value)");
+    }
+  }
+
+  static bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+  kiv::TCharacter& FCharacter;
+  kiv::TDiagnosticsSink& FSink;
+  std::vector<TScript> FScripts;
+};
+
+}  // namespace
+
+size_t EditDistance(std::u16string_view A, std::u16string_view B) {
+  std::vector<size_t> row(B.size() + 1);
+  for (size_t j = 0; j <= B.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= A.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= B.size(); ++j) {
+      const size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (A[i - 1] == B[j - 1] ? 0 : 1)});
+      diagonal = up;
+    }
+  }
+  return row[B.size()];
+}
+
+void LintCharacterFile(const std::u16string& Path, kiv::TDiagnosticsSink& Sink) {
+  if (!kiv::platform::FileExists(Path)) return;
+  const kiv::TCharacterFile file(Path);
+  const auto& keys = file.Keys();
+  const auto& values = file.Values();
+  std::set<std::u16string> seen;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const auto keyLine = static_cast<int32_t>(2 * i + 1);
+    const std::u16string& key = keys[i];
+    // A value where a key belongs, or a key where a value belongs: every
+    // pair from here on is read shifted by one line.
+    std::u16string trimmed = key;
+    while (!trimmed.empty() && (trimmed.back() == u' ' || trimmed.back() == u'\t')) {
+      trimmed.pop_back();
+    }
+    if ((LooksLikeValue(key) && !IsKnownKey(trimmed)) || IsKnownKey(values[i])) {
+      const bool valueIsKey = IsKnownKey(values[i]);
+      Sink.Report({Path, valueIsKey ? keyLine + 1 : keyLine, TSeverity::Error,
+                   u"the key/value lines look shifted from here: " +
+                       (valueIsKey ? u"the key " + Quoted(values[i]) + u" stands on a value line"
+                                   : u"the value " + Quoted(key) + u" stands on a key line") +
+                       u" (a line is missing or extra above; every pair after it is read "
+                       u"wrong)"});
+      return;
+    }
+    if (!seen.insert(key).second) {
+      Sink.Report({Path, keyLine, TSeverity::Warning,
+                   u"the key " + Quoted(key) + u" comes again; only its first value is read"});
+      continue;
+    }
+    if (IsKnownKey(key)) continue;
+    std::u16string nearest;
+    size_t best = 3;
+    for (const char16_t* k : kKnownKeys) {
+      const size_t d = EditDistance(key, k);
+      if (d < best) best = d, nearest = k;
+    }
+    // A trailing blank is part of the key: say so plainly.
+    if (trimmed != key && IsKnownKey(trimmed)) {
+      Sink.Report({Path, keyLine, TSeverity::Warning,
+                   u"the key " + Quoted(key) + u" ends in a blank, so it is not the key " +
+                       Quoted(trimmed) + u" and the engine never reads it"});
+    } else if (!nearest.empty()) {
+      // Other keys are an author's own properties (characterfile.KEY); only
+      // one close to a key the engine reads is taken for a misspelling.
+      Sink.Report({Path, keyLine, TSeverity::Warning,
+                   u"unknown key " + Quoted(key) + u": did you mean " + Quoted(nearest) +
+                       u"? (the engine reads it only as the property characterfile." + key + u")"});
+    }
+  }
+  if (file.ReadValue(u"name").empty() && !file.ReadValue(u"folder").empty()) {
+    Sink.Report({Path, file.LineOf(u"name") == 0 ? 0 : file.LineOf(u"name") + 1, TSeverity::Warning,
+                 u"\"name\" is empty: the character loads but never saves its variables file"});
+  }
+}
+
+void LintCharacter(kiv::TCharacter& Character, kiv::TDiagnosticsSink& Sink) {
+  TLinter(Character, Sink).Run();
+}
+
+}  // namespace kivtool

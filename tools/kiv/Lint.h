@@ -1,0 +1,26 @@
+// The checks of "kiv check" beyond what the loaders report: the keys of the
+// character file, the TessalScript of every answer and condition, entries
+// and data sets that can never answer, variables read but never set. They
+// look at the character as the engine loaded it (entries, their source
+// lines) and use the engine's keyword table and pattern parser; they never
+// change the character.
+#pragma once
+
+#include <string>
+
+#include "Character/Character.h"
+#include "Utils/Diagnostics.h"
+
+namespace kivtool {
+
+// Unknown (with the nearest known key), repeated and shifted keys, an
+// empty "name". Does nothing for a file that does not exist.
+void LintCharacterFile(const std::u16string& Path, kiv::TDiagnosticsSink& Sink);
+
+// Scripts, reachability and variables of a loaded character.
+void LintCharacter(kiv::TCharacter& Character, kiv::TDiagnosticsSink& Sink);
+
+// The edit distance of two texts (for "did you mean").
+size_t EditDistance(std::u16string_view A, std::u16string_view B);
+
+}  // namespace kivtool

@@ -1,0 +1,33 @@
+// Diagnostics as an editor reads them: "file:line: error|warning: message"
+// ("file: error: message" for a finding about the whole file), one a line,
+// counted by severity.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "Utils/Diagnostics.h"
+
+namespace kivtool {
+
+class TReportPrinter : public kiv::TDiagnosticsSink {
+ public:
+  // Prints to Out; with ErrorsOnly, warnings are counted but not printed.
+  explicit TReportPrinter(std::FILE* Out, bool ErrorsOnly = false)
+      : FOut(Out), FErrorsOnly(ErrorsOnly) {}
+  void Report(const kiv::TDiagnostic& Diagnostic) override;
+
+  int Errors() const { return FErrors; }
+  int Warnings() const { return FWarnings; }
+
+ private:
+  std::FILE* FOut;
+  bool FErrorsOnly;
+  int FErrors = 0;
+  int FWarnings = 0;
+};
+
+// The line a diagnostic prints as (without the line break).
+std::string FormatDiagnostic(const kiv::TDiagnostic& Diagnostic);
+
+}  // namespace kivtool

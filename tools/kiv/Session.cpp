@@ -1,0 +1,232 @@
+// One character talked to by the tool; see Session.h.
+#include "Session.h"
+
+#include <exception>
+
+#include "Cli.h"
+#include "Properties.h"
+#include "Text.h"
+#include "Utils/NumberText.h"
+#include "Utils/TextUtils.h"
+#include "platform/Clock.h"
+#include "platform/CodePage.h"
+#include "platform/Path.h"
+
+namespace kivtool {
+
+namespace {
+
+constexpr uint32_t kMsPerDay = 86'400'000;
+
+// What the exports do to a text on its way through a code page 932 block.
+std::u16string ThroughBlock(const std::u16string& Text) {
+  return kiv::platform::AnsiToUnicode(kiv::platform::UnicodeToAnsi(Text));
+}
+
+std::u16string Quoted(const std::u16string& Text) { return u"\"" + Text + u"\""; }
+
+}  // namespace
+
+const char16_t* DataSetName(int DataSet) {
+  static constexpr const char16_t* kNames[] = {u"data01", u"data02", u"dataa1", u"dataa2",
+                                               u"datab1", u"datab2", u"datac1", u"datac2"};
+  return DataSet >= 0 && DataSet < 8 ? kNames[DataSet] : u"none";
+}
+
+std::u16string StripRemnants(const std::u16string& Text) {
+  std::u16string out;
+  int depth = 0;
+  for (char16_t c : Text) {
+    if (c == u'{') {
+      ++depth;
+    } else if (c == u'}') {
+      if (depth > 0) --depth;
+    } else if (depth == 0) {
+      out += c;
+    }
+  }
+  return out;
+}
+
+TSession::TSession(std::u16string Path, TTalkSettings Settings, kiv::TDiagnosticsSink* Sink)
+    : FPath(std::move(Path)), FSettings(std::move(Settings)) {
+  Load(Sink);
+}
+
+TSession::~TSession() {
+  FCharacter.reset();
+  kiv::platform::SetClockForTesting(std::nullopt, std::nullopt);
+}
+
+void TSession::FixClock() {
+  std::optional<uint32_t> ms;
+  if (FSettings.Seed) ms = (*FSettings.Seed + FTurns) % kMsPerDay;
+  if (FSettings.Seed || FSettings.Now) kiv::platform::SetClockForTesting(FSettings.Now, ms);
+}
+
+void TSession::Load(kiv::TDiagnosticsSink* Sink) {
+  FixClock();
+  try {
+    FCharacter = std::make_unique<kiv::TCharacter>(FPath, Sink);
+  } catch (const std::exception& e) {
+    throw TFailure("cannot load the character " + ToUtf8(FPath) + " (" + e.what() + ")");
+  }
+  kiv::TCharacter& c = *FCharacter;
+  const auto set = [&](const char16_t* key, const std::optional<std::u16string>& value) {
+    if (value) kiv::WriteProperty(c, key, ThroughBlock(*value));
+  };
+  set(u"user.handlename", FSettings.Handle);
+  set(u"user.nickname", FSettings.Nickname);
+  set(u"user.myoji", FSettings.FamilyName);
+  set(u"user.namae", FSettings.GivenName);
+  if (FSettings.Male) kiv::WriteProperty(c, u"user.sex", *FSettings.Male ? u"true" : u"false");
+  set(u"user.birthday", FSettings.Birthday);
+  kiv::WriteProperty(c, u"allowexecute", FSettings.AllowExecute ? u"true" : u"false");
+  c.FTraceSink = this;
+}
+
+void TSession::Reload(kiv::TDiagnosticsSink* Sink) {
+  FCharacter.reset();
+  Load(Sink);
+}
+
+std::u16string TSession::Name() const { return FCharacter->FName; }
+
+TVariables TSession::Variables() const {
+  TVariables v;
+  v.Text = FCharacter->TextVar;
+  v.Number = FCharacter->NumVar;
+  v.Flag = FCharacter->FlagVar;
+  return v;
+}
+
+void TSession::SetVariables(const TVariables& v) {
+  FCharacter->TextVar = v.Text;
+  FCharacter->NumVar = v.Number;
+  FCharacter->FlagVar = v.Flag;
+}
+
+void TSession::ResetVariables() { SetVariables(TVariables()); }
+
+std::u16string TSession::Expand(const std::u16string& Script) {
+  FixClock();
+  ++FTurns;
+  std::u16string shown;
+  try {
+    shown = ThroughBlock(FCharacter->ExpandScript(ThroughBlock(Script)));
+  } catch (const std::exception&) {
+    return {};
+  }
+  return FSettings.KeepRemnants ? shown : StripRemnants(shown);
+}
+
+TTurnResult TSession::Talk(const std::u16string& Said) {
+  TTurnResult turn;
+  turn.Said = ThroughBlock(Said);
+  const TVariables before = Variables();
+  FLastTrace.reset();
+  FixClock();
+  ++FTurns;
+  try {
+    turn.Raw = ThroughBlock(FCharacter->ThinkCore(
+        turn.Said, kiv::DataSetSelection(static_cast<uint32_t>(FSettings.Flags) & 0xFF)));
+  } catch (const std::exception&) {
+    turn.Failed = true;
+  }
+  turn.Trace = FLastTrace;
+  if (!turn.NoAnswer()) {
+    try {
+      turn.Shown = ThroughBlock(FCharacter->ExpandScript(turn.Raw));
+    } catch (const std::exception&) {
+      turn.Shown.clear();
+    }
+    if (!FSettings.KeepRemnants) turn.Shown = StripRemnants(turn.Shown);
+  }
+  const TVariables after = Variables();
+  for (int i = 0; i < kiv::TCharacterState::VariableCount; ++i) {
+    const std::u16string nn = (i < 10 ? u"0" : u"") + Decimal(i);
+    if (before.Text[i] != after.Text[i]) {
+      turn.Changes.push_back({u"MEMO" + nn, Quoted(before.Text[i]), Quoted(after.Text[i])});
+    }
+    if (before.Number[i] != after.Number[i]) {
+      turn.Changes.push_back(
+          {u"COUNT" + nn, kiv::RealToText(before.Number[i]), kiv::RealToText(after.Number[i])});
+    }
+    if (before.Flag[i] != after.Flag[i]) {
+      turn.Changes.push_back(
+          {u"FLAG" + nn, kiv::BooleanToText(before.Flag[i]), kiv::BooleanToText(after.Flag[i])});
+    }
+  }
+  return turn;
+}
+
+std::vector<std::u16string> TSession::Explain(const TTurnResult& Turn) const {
+  std::vector<std::u16string> lines;
+  if (!Turn.Trace) {
+    lines.push_back(Turn.Failed ? u"Think failed with an error: no answer" : u"no trace");
+    return lines;
+  }
+  const kiv::TThinkTrace& t = *Turn.Trace;
+  std::u16string marks;
+  if (t.NothingSaid) marks = u" (empty: marked {NothingSaid})";
+  if (t.Repeated) marks = u" (same as the last one: marked {Repeated})";
+  lines.push_back(u"input " + Quoted(Turn.Said) + marks + u", normalised " + Quoted(t.Normalized));
+  if (t.DataSet < 0) {
+    lines.push_back(u"no data set had a candidate (flags " + FromUtf8(FlagsText(FSettings.Flags)) +
+                    u")");
+  } else {
+    const auto sets = FCharacter->DataSets();
+    const kiv::TTessalData& set = *sets[static_cast<size_t>(t.DataSet)];
+    const auto entry = static_cast<uint32_t>(t.Choice.Entry);
+    const auto source = set.FSources.SourceOf(entry);
+    std::u16string where =
+        source.File != nullptr
+            ? FromUtf8(kiv::platform::ToNativePath(*source.File)) + u":" + Decimal(source.Line)
+            : u"entry " + Decimal(entry + 1);
+    std::u16string what;
+    switch (t.DataSet) {
+      case kiv::dsData01:
+      case kiv::dsData02:
+        what = u"condition " + Quoted(FCharacter->FData01.get() == &set
+                                          ? FCharacter->FData01->FData[entry].Condition
+                                          : FCharacter->FData02->FData[entry].Condition);
+        break;
+      case kiv::dsDataA1:
+      case kiv::dsDataA2: {
+        const auto& d =
+            (t.DataSet == kiv::dsDataA1 ? *FCharacter->FDataA1 : *FCharacter->FDataA2).FData[entry];
+        what = u"last-answer pattern " + Quoted(d.LastPattern.GetPattern()) +
+               u", utterance pattern " + Quoted(d.InputPattern.GetPattern());
+        break;
+      }
+      case kiv::dsDataB1:
+      case kiv::dsDataB2: {
+        const auto& d =
+            (t.DataSet == kiv::dsDataB1 ? *FCharacter->FDataB1 : *FCharacter->FDataB2).FData[entry];
+        what = u"pattern " + Quoted(d.InputPattern.GetPattern());
+        break;
+      }
+      default:
+        what = u"every entry of the group is a candidate";
+        break;
+    }
+    lines.push_back(std::u16string(DataSetName(t.DataSet)) + u" answered from " + where + u": " +
+                    what);
+    lines.push_back(u"group " + Decimal(t.Choice.Group + 1) + u", " + Decimal(t.Choice.Candidates) +
+                    u" candidate(s)" + (set.FOnce ? u", once-only (now used)" : u""));
+    if (Turn.Raw.empty()) lines.push_back(u"the entry's answer is empty");
+  }
+  if (Turn.Changes.empty()) {
+    lines.push_back(u"no variable changed");
+  } else {
+    std::u16string changes = u"changed:";
+    for (const TVarChange& c : Turn.Changes) {
+      changes += u" " + c.Name + u" " + c.Before + u" -> " + c.After + u";";
+    }
+    changes.pop_back();
+    lines.push_back(changes);
+  }
+  return lines;
+}
+
+}  // namespace kivtool

@@ -1,0 +1,94 @@
+// One character talked to by the tool, through the engine's own modules:
+// load with a diagnostics sink, the user profile from the settings, Think
+// with the chosen flags traced, ExpandTags of the answer, remnants removed.
+//
+// What one turn does is what the exports do for a host (the text passes
+// through code page 932 on the way in and out); the tool only watches: the
+// trace of ThinkCore and the variables before and after the turn.
+//
+// The session owns the character; destroying it releases the character,
+// which writes its variables file.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Character/Character.h"
+#include "Settings.h"
+
+namespace kivtool {
+
+struct TVarChange {
+  std::u16string Name;  // "MEMO51", "COUNT05", "FLAG61"
+  std::u16string Before, After;
+};
+
+struct TTurnResult {
+  std::u16string Said;   // the utterance as the engine received it
+  bool Failed = false;   // Think raised an error (the export gives nil)
+  std::u16string Raw;    // Think's answer, tags not expanded
+  std::u16string Shown;  // the answer to show
+  std::optional<kiv::TThinkTrace> Trace;
+  std::vector<TVarChange> Changes;
+
+  bool NoAnswer() const { return Failed || Raw.empty(); }
+};
+
+// The three variable arrays of a character.
+struct TVariables {
+  std::array<std::u16string, kiv::TCharacterState::VariableCount> Text;
+  std::array<double, kiv::TCharacterState::VariableCount> Number{};
+  std::array<bool, kiv::TCharacterState::VariableCount> Flag{};
+};
+
+class TSession : public kiv::TTraceSink {
+ public:
+  // Throws TFailure when the character does not load (Sink has heard the
+  // reason).
+  TSession(std::u16string Path, TTalkSettings Settings, kiv::TDiagnosticsSink* Sink);
+  ~TSession() override;
+
+  TTurnResult Talk(const std::u16string& Said);
+  // Expands Script as ExpandTags does (remnants as the settings say).
+  std::u16string Expand(const std::u16string& Script);
+  // Releases the character (its variables file is written) and loads it
+  // again from its files.
+  void Reload(kiv::TDiagnosticsSink* Sink);
+  // Every variable back to its initial value (empty, 0, false).
+  void ResetVariables();
+
+  kiv::TCharacter& Character() { return *FCharacter; }
+  int32_t Flags() const { return FSettings.Flags; }
+  void SetFlags(int32_t Flags) { FSettings.Flags = Flags; }
+  const std::u16string& Path() const { return FPath; }
+  std::u16string Name() const;
+  TVariables Variables() const;
+  void SetVariables(const TVariables& Variables);
+
+  // The lines that explain a turn: the set, the entry, its source, group
+  // and candidates, the marks, the normalised input, the changes.
+  std::vector<std::u16string> Explain(const TTurnResult& Turn) const;
+
+  void OnThink(const kiv::TThinkTrace& Trace) override { FLastTrace = Trace; }
+
+ private:
+  void Load(kiv::TDiagnosticsSink* Sink);
+  void FixClock();
+
+  std::u16string FPath;
+  TTalkSettings FSettings;
+  std::unique_ptr<kiv::TCharacter> FCharacter;
+  std::optional<kiv::TThinkTrace> FLastTrace;
+  uint32_t FTurns = 0;  // turns and expansions, for the fixed seed
+};
+
+// Removes brace-enclosed tag remnants, as the demonstration host does.
+std::u16string StripRemnants(const std::u16string& Text);
+
+// The data-set key of a TDataSet ("data01" ... "datac2").
+const char16_t* DataSetName(int DataSet);
+
+}  // namespace kivtool
