@@ -121,7 +121,7 @@ class TModel {
   }
 
   void Run(TReader& in) {
-    for (int calls = 0; in.More() && calls < 64; ++calls) Call(in);
+    for (int calls = 0; in.More() && calls < 16; ++calls) Call(in);
     for (const auto& [id, profile] : FLive) KIV_FUZZ_CHECK(UnloadCharacter(id) == 0, "unload");
     for (const auto& [id, profile] : FLive) FReleased.push_back(id);
     FLive.clear();

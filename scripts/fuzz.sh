@@ -36,9 +36,15 @@ for t in "${selected[@]}"; do
   dict=()
   [ -f "fuzz/$t.dict" ] && dict=(-dict="fuzz/$t.dict")
   # Leaks are checked; a slow input is one over a second, as the engine
-  # bounds every operation far below that.
+  # bounds every operation far below that. Tag expansion is the exception:
+  # its own bounds allow about a second of work in an optimised build (a
+  # value that reproduces itself is re-read up to 250,000 times), which the
+  # sanitizers and the coverage counters stretch several times, so the
+  # targets that expand scripts allow ten.
+  timeout=1
+  case $t in fuzz_expand_tags | fuzz_character | fuzz_exports) timeout=10 ;; esac
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "build-fuzz/fuzz/$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=1 \
+    "build-fuzz/fuzz/$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout="$timeout" \
     -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$t-" "${dict[@]}" \
     ${FUZZ_FLAGS:-} "build-fuzz/corpus/$t" "fuzz/corpus/$t"
 done
