@@ -10,11 +10,17 @@
 #include <random>
 
 #include "Errors.h"
+#include "platform/FileCalls.h"
 #include "platform/Path.h"
 
 namespace kiv::platform {
 
 namespace {
+
+int SystemOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+
+constexpr TFileCalls kSystemCalls = {SystemOpen, ::read, ::write, ::fsync, ::close, ::rename};
+TFileCalls gCalls = kSystemCalls;
 
 [[noreturn]] void Fail(const char* what, const std::string& nativePath, int error) {
   throw kiv::EFileError(std::string(what) + " " + nativePath + ": " + std::strerror(error));
@@ -34,7 +40,7 @@ class FileDescriptor {
     if (FFd < 0) return true;
     int fd = FFd;
     FFd = -1;
-    return ::close(fd) == 0;
+    return gCalls.Close(fd) == 0;
   }
 
  private:
@@ -42,12 +48,12 @@ class FileDescriptor {
 };
 
 std::string ReadAll(const std::string& nativePath) {
-  FileDescriptor fd(::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor fd(gCalls.Open(nativePath.c_str(), O_RDONLY | O_CLOEXEC, 0));
   if (fd.Get() < 0) Fail("cannot open", nativePath, errno);
   std::string bytes;
   char buffer[65536];
   for (;;) {
-    ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+    ssize_t n = gCalls.Read(fd.Get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) Fail("cannot read", nativePath, errno);
     if (n == 0) return bytes;
@@ -57,7 +63,7 @@ std::string ReadAll(const std::string& nativePath) {
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    ssize_t n = gCalls.Write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) {
@@ -100,7 +106,7 @@ std::string TemporaryName(const std::string& target) {
 int CreateTemporary(const std::string& target, std::string& tempPath) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempPath = TemporaryName(target);
-    int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = gCalls.Open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -117,11 +123,14 @@ void KeepModeOf(const std::string& target, int fd) {
 void SyncFolderOf(const std::string& nativePath) {
   const std::string folder = FolderOf(nativePath);
   const char* name = folder.empty() ? "." : folder.c_str();
-  FileDescriptor fd(::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.Get() >= 0) ::fsync(fd.Get());
+  FileDescriptor fd(gCalls.Open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (fd.Get() >= 0) gCalls.Fsync(fd.Get());
 }
 
 }  // namespace
+
+TFileCalls& FileCallsForTesting() { return gCalls; }
+const TFileCalls& DefaultFileCalls() { return kSystemCalls; }
 
 TStringList SplitLines(std::string_view bytes) {
   size_t nul = bytes.find('\0');
@@ -153,9 +162,9 @@ void WriteLines(const std::u16string& path, const TStringList& lines) {
   if (fd.Get() < 0) Fail("cannot create a file beside", target, errno);
   KeepModeOf(target, fd.Get());
   int error = 0;
-  if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0) error = errno;
+  if (!WriteAll(fd.Get(), bytes) || gCalls.Fsync(fd.Get()) != 0) error = errno;
   if (!fd.Close() && error == 0) error = errno;
-  if (error == 0 && ::rename(tempPath.c_str(), target.c_str()) != 0) error = errno;
+  if (error == 0 && gCalls.Rename(tempPath.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(tempPath.c_str());
     Fail("cannot write", target, error);

@@ -7,6 +7,9 @@
 // flushed, then renamed over the old one), so a failure mid-write never loses
 // the previous file. A replaced file keeps its permissions; the temporary
 // file is removed on every failure.
+//
+// Every system call of this module goes through the table of FileCalls.h,
+// where tests inject failures.
 #pragma once
 
 #include <string>

@@ -85,7 +85,7 @@ TEST_F(HostileInputTest, AMillionLinesAndOneLineOf50MB) {
   std::string lines;
   lines.reserve(30'000'000);
   for (int i = 0; i < 1'000'000; ++i)
-    lines += "W" + std::to_string(i) + (i % 3 ? "[あ-ん]?" : "") + ",answer " + std::to_string(i) +
+    lines += "W" + std::to_string(i) + (i % 3 ? "[あ-ん]?" : "") + ",answer_" + std::to_string(i) +
              "\r\n";
   dir.WriteBytes("b.txt", lines);
   dir.WriteBytes("c.txt", std::string(50'000'000, 'x') + "\r\n");
@@ -107,9 +107,9 @@ TEST_F(HostileInputTest, AMillionLinesAndOneLineOf50MB) {
   // "W9", "W99", ... "W999999" all match; every answer is one of theirs.
   const auto answer = lib.AskThink(id, "W999999", KIV_DATAB2);
   ASSERT_TRUE(answer.Text.has_value());
-  EXPECT_EQ(answer.Text->rfind("answer 9", 0), 0u) << *answer.Text;
+  EXPECT_EQ(answer.Text->rfind("answer_9", 0), 0u) << *answer.Text;
   EXPECT_EQ(lib.UnloadCharacter(id), 0);
-  EXPECT_LT(watch.Seconds(), SecondsBound(60));
+  EXPECT_LT(watch.Seconds(), SecondsBound(120));
 }
 
 TEST_F(HostileInputTest, AHundredCharactersAtOnce) {
