@@ -107,7 +107,7 @@ bool WriteProperty(TCharacter& Character, const std::u16string& Key, const std::
     return true;
   }
   if (auto* text = UserText<TCharacter, std::u16string>(Character, Key)) {
-    *text = Value;
+    *text = UserTextAsData(Value);
     return true;
   }
   return false;

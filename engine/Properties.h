@@ -11,6 +11,14 @@
 // digits); "-" and "." are accepted as separators as well, the same one
 // twice, since a host may format dates either way. The value must name a
 // calendar date; its time of day is 0. Any other value changes nothing.
+//
+// The four profile texts ("user.myoji", "user.namae", "user.handlename",
+// "user.nickname") are what a user typed, so they are kept as data
+// (UserTextAsData, Utils/TextUtils.h): their braces and square brackets are
+// stored, and read back, in their full-width forms. "operatemessage" reads
+// the normalised, marked utterance with the user's part likewise as data:
+// its braces and square brackets full-width, the markers («{NOTHINGSAID}»,
+// «{REPEATED}») as the engine writes them.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Character/Script/ExpandScript.h"
 #include "Character/Script/Entrust.h"
+#include "Character/Script/ExpandScript.h"
 #include "Errors.h"
 #include "Utils/CommaText.h"
 #include "Utils/NumberText.h"
@@ -63,6 +63,10 @@ TCharacter::TCharacter(const std::u16string& Path) {
     throw ETessalInvalidCharacter("character contains no data");
   }
 
+  if (VariablesFileIsASource()) {
+    FKeepsVariables = false;
+    FLoadWarnings.emplace_back(VariablesFileIsASourceWarning);
+  }
   // The first variables file is written before the name is known, so it
   // carries no key; the character rewrites it keyed with its name when it
   // goes.
@@ -97,8 +101,19 @@ TCharacter::~TCharacter() {
 void TCharacter::LoadDataSet(TTessalData& DataSet, const std::u16string& List) {
   for (const std::u16string& item : SplitCommaText(List)) {
     std::u16string path = FDataFolder + item;
-    if (platform::FileExists(path)) DataSet.LoadFromFile(path);
+    if (platform::FileExists(path)) {
+      DataSet.LoadFromFile(path);
+      FLoadedFiles.push_back(std::move(path));
+    }
   }
+}
+
+bool TCharacter::VariablesFileIsASource() const {
+  const std::u16string variables = VariablesFileName();
+  return platform::SameFile(variables, FFileName) ||
+         std::ranges::any_of(FLoadedFiles, [&variables](const std::u16string& file) {
+           return platform::SameFile(variables, file);
+         });
 }
 
 std::u16string TCharacter::ExpandScript(const std::u16string& Text) {

@@ -23,11 +23,19 @@
 //    gives a file that deciphers with the key its header carries.
 //  - A number line beyond the range of a double leaves its slot at 0, like
 //    any other line that is not a number.
+//  - The variables file is never one of the files the character is read
+//    from: when its path names the character file or one of the data files
+//    that were loaded (compared as files, so links and other spellings of
+//    the path count), the character is loaded without persistence. It then
+//    neither reads nor writes a variables file (its variables start cleared
+//    and are lost at release), FKeepsVariables is false and FLoadWarnings
+//    says why. Writing there would destroy the character's own files.
 #pragma once
 
 #include <bitset>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Character/Script/CharacterState.h"
 #include "Data/TessalData0.h"
@@ -35,6 +43,7 @@
 #include "Data/TessalDataB.h"
 #include "Data/TessalDataC.h"
 #include "Utils/CharacterFile.h"
+#include "platform/TextFile.h"
 
 namespace kiv {
 
@@ -67,10 +76,23 @@ class TCharacter : public TCharacterState {
   std::unique_ptr<TCharacterFile> FCharacterFile;
   std::u16string FName;
   std::u16string FFileName;
+  // False when the character keeps no variables file (see above).
+  bool FKeepsVariables = true;
+  // What went wrong at load without stopping it, one English text each, for
+  // a host's or a tool's diagnostics; nothing reads them inside the engine.
+  std::vector<std::string> FLoadWarnings;
+
+  static constexpr const char* VariablesFileIsASourceWarning =
+      "variables file is the character file or one of its data files; variables are not kept";
 
  private:
   void LoadDataSet(TTessalData& DataSet, const std::u16string& List);
   std::u16string VariablesFileName() const;
+  bool VariablesFileIsASource() const;
+  platform::TStringList ReadVariablesFile();
+
+  std::vector<std::u16string> FLoadedFiles;  // data files read at load
+  std::u16string FLastInputAsTyped;          // for the repetition test
 };
 
 }  // namespace kiv

@@ -28,21 +28,29 @@ std::u16string TCharacter::ThinkCore(const std::u16string& Input, DataSetSelecti
   Randomize();
   std::u16string answer;
   ++FTurn;
+  // What the user typed is kept as data (Utils/TextUtils.h): it can open no
+  // tag wherever PREV or OPERATEMESSAGE bring it. The repetition test is made
+  // on the stored utterances and, since "{a}" and "｛a｝" are the same data,
+  // on the utterances as typed as well.
+  const std::u16string input = UserTextAsData(Input);
   FPrevInput = std::move(FLastInput);
-  FLastInput = Input;
+  FLastInput = input;
 
-  std::u16string marked;
+  std::u16string_view marker;
   if (Input.empty()) {
-    marked = kNothingSaid;
-  } else if (Input == FPrevInput) {
-    marked = Input + std::u16string(kRepeated);
-  } else {
-    marked = Input;
+    marker = kNothingSaid;
+  } else if (input == FPrevInput && Input == FLastInputAsTyped) {
+    marker = kRepeated;
   }
-  const std::u16string normalized = NormalizeText(marked);
+  FLastInputAsTyped = Input;
+  const std::u16string normalized = NormalizeText(input + std::u16string(marker));
 
+  // The normalised text again, with the user's part kept as data; the markers
+  // are the engine's own.
   FOperateMessage.clear();
-  if (Selection[dsData01] || Selection[dsData02]) FOperateMessage = normalized;
+  if (Selection[dsData01] || Selection[dsData02]) {
+    FOperateMessage = UserTextAsData(NormalizeText(input)) + NormalizeText(marker);
+  }
 
   TTessalData* const ordered[] = {FData01.get(), FData02.get(), FDataA1.get(),
                                   FDataA2.get(), FDataB1.get(), FDataB2.get()};

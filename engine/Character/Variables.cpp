@@ -42,7 +42,7 @@ std::u16string TCharacter::VariablesFileName() const {
 }
 
 void TCharacter::SaveVariables() {
-  if (FFileName.empty()) return;
+  if (FFileName.empty() || !FKeepsVariables) return;
   platform::TStringList lines;
   lines.reserve(kLineCount + 1);
   for (int i = kFirstPersistent; i < VariableCount; ++i) lines.push_back(LineOf(TextVar[i]));
@@ -60,7 +60,9 @@ void TCharacter::SaveVariables() {
   platform::WriteLines(VariablesFileName(), lines);
 }
 
-void TCharacter::LoadVariables() {
+// The deciphered lines of the variables file, which is first made from the
+// current values when it does not exist.
+platform::TStringList TCharacter::ReadVariablesFile() {
   const std::u16string path = VariablesFileName();
   if (!platform::FileExists(path)) SaveVariables();
   platform::TStringList lines = platform::ReadLines(path);
@@ -69,6 +71,12 @@ void TCharacter::LoadVariables() {
     crypt.SetKey(TCrypt::ReadFileKey(lines));
     crypt.CryptList(lines);
   }
+  return lines;
+}
+
+void TCharacter::LoadVariables() {
+  platform::TStringList lines;
+  if (FKeepsVariables) lines = ReadVariablesFile();
 
   TextVar.fill(std::u16string());
   NumVar.fill(0);

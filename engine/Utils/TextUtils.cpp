@@ -111,6 +111,14 @@ std::u16string NormalizeText(std::u16string_view text) {
   return result;
 }
 
+std::u16string UserTextAsData(std::u16string_view text) {
+  std::u16string result(text);
+  for (char16_t& c : result) {
+    if (c == u'{' || c == u'}' || c == u'[' || c == u']') c = static_cast<char16_t>(c + 0xFEE0);
+  }
+  return result;
+}
+
 std::u16string BooleanToText(bool value) { return value ? u"True" : u"False"; }
 
 bool TextToBoolean(std::u16string_view text) {

@@ -20,6 +20,14 @@ namespace kiv {
 
 std::u16string NormalizeText(std::u16string_view text);
 
+// Text a user typed, made data: its half-width braces "{" "}" and square
+// brackets "[" "]" become the full-width forms U+FF5B, U+FF5D, U+FF3B and
+// U+FF3D, so that it can open no tag, neither where it is inserted nor
+// through SCRIPTIZE:. NormalizeText folds the full-width forms back, so the
+// normalised text, and every match made on it, is unchanged. The length
+// stays the same and a second application changes nothing.
+std::u16string UserTextAsData(std::u16string_view text);
+
 // "True" or "False".
 std::u16string BooleanToText(bool value);
 

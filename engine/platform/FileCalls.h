@@ -17,6 +17,7 @@ struct TFileCalls {
   ssize_t (*Read)(int fd, void* buffer, size_t size);
   ssize_t (*Write)(int fd, const void* buffer, size_t size);
   int (*Fsync)(int fd);
+  int (*Ftruncate)(int fd, off_t length);
   int (*Close)(int fd);
   int (*Rename)(const char* from, const char* to);
 };

@@ -80,6 +80,14 @@ bool FileExists(const std::u16string& path) {
   return ::stat(ToNativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool SameFile(const std::u16string& a, const std::u16string& b) {
+  struct stat first {};
+  struct stat second {};
+  return !a.empty() && !b.empty() && ::stat(ToNativePath(a).c_str(), &first) == 0 &&
+         ::stat(ToNativePath(b).c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 std::u16string ExtractFilePath(const std::u16string& path) {
   return path.substr(0, NameStart(path));
 }

@@ -26,6 +26,10 @@ std::string ToNativePath(std::u16string_view path);
 // True when a regular file (not a folder) exists at the path.
 bool FileExists(const std::u16string& path);
 
+// True when both paths name one existing file, however they are written
+// (links followed, "." and ".." and doubled separators, hard links).
+bool SameFile(const std::u16string& a, const std::u16string& b);
+
 // The folder part of a path: everything up to and including the last
 // separator; empty when there is none.
 std::u16string ExtractFilePath(const std::u16string& path);

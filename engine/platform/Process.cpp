@@ -21,7 +21,6 @@ extern char** environ;
 namespace kiv::platform {
 namespace {
 
-constexpr int ShellOpenTimeoutMs = 10'000;
 // How often a wait looks at the process; short against the 100 ms periods of
 // the watcher, long enough to cost nothing.
 constexpr auto PollInterval = std::chrono::milliseconds(5);
@@ -107,7 +106,7 @@ std::vector<std::u16string> ProgramAndArguments(std::u16string_view line) {
 // (a host that ignores SIGPIPE would otherwise pass that on).
 class TSpawnSetup {
  public:
-  explicit TSpawnSetup(const std::string& folder) {
+  TSpawnSetup(const std::string& folder, bool newSession) {
     posix_spawn_file_actions_init(&FActions);
     posix_spawn_file_actions_addopen(&FActions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&FActions, 1, "/dev/null", O_WRONLY, 0);
@@ -123,7 +122,11 @@ class TSpawnSetup {
     posix_spawnattr_setsigmask(&FAttributes, &signals);
     sigaddset(&signals, SIGPIPE);
     posix_spawnattr_setsigdefault(&FAttributes, &signals);
-    posix_spawnattr_setflags(&FAttributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+#ifdef POSIX_SPAWN_SETSID
+    if (newSession) flags |= POSIX_SPAWN_SETSID;
+#endif
+    posix_spawnattr_setflags(&FAttributes, flags);
   }
   ~TSpawnSetup() {
     posix_spawnattr_destroy(&FAttributes);
@@ -142,13 +145,15 @@ class TSpawnSetup {
 
 // Starts args[0] with the arguments; with searchPath a bare name is looked up
 // in PATH. posix_spawn reports a failed exec through its result (0 or the
-// error), so a program that cannot run never gives a handle.
+// error), so a program that cannot run never gives a handle. A program in a
+// new session is out of the host's process group and terminal, so their
+// signals (Ctrl+C in the host's terminal) leave it alone.
 int Spawn(const std::vector<std::string>& args, bool searchPath, const std::string& folder,
-          TProcess& process) {
+          TProcess& process, bool newSession = false) {
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  TSpawnSetup setup(folder);
+  TSpawnSetup setup(folder, newSession);
   pid_t pid = -1;
   int rc = (searchPath ? posix_spawnp : posix_spawn)(&pid, argv[0], setup.Actions(),
                                                      setup.Attributes(), argv.data(), environ);
@@ -262,9 +267,9 @@ bool ShellOpen(std::u16string_view target, std::u16string_view folder) {
   // The opener would take a leading "-" for one of its options.
   if (document.starts_with('-')) document.insert(0, "./");
   TProcess opener;
-  Spawn({"xdg-open", document}, true, ToNativePath(folder), opener);
-  return opener.Valid() && opener.WaitFor(ShellOpenTimeoutMs) == TWaitResult::Ended &&
-         opener.ExitCode() == 0;
+  Spawn({"xdg-open", document}, true, ToNativePath(folder), opener, true);
+  // Closing the handle hands the opener to a reaper; nothing waits for it.
+  return opener.Valid();
 }
 
 }  // namespace kiv::platform

@@ -78,11 +78,13 @@ class TProcess {
 // started (missing, not an executable file, or the command line names none).
 TProcess StartProgram(std::u16string_view commandLine);
 
-// The desktop's "open" action: runs xdg-open (found through PATH) with the
-// target as its one argument, in `folder` (the current folder when empty).
-// True when the opener ran and exited with status 0 within 10 seconds; false
-// when there is no opener, it failed, or it took longer (it then runs on,
-// unwatched).
+// The desktop's "open" action: starts xdg-open (found through PATH) with the
+// target as its one argument, in `folder` (the current folder when empty),
+// and returns at once: true when the opener was started, false when it could
+// not be (no opener, or no such folder). The opener runs detached, in a
+// session of its own, and is never waited for
+// (without a desktop it runs the document's program in the foreground); it
+// is reaped in the background when it ends, like any closed TProcess.
 bool ShellOpen(std::u16string_view target, std::u16string_view folder);
 
 }  // namespace kiv::platform

@@ -19,7 +19,8 @@ namespace {
 
 int SystemOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
-constexpr TFileCalls kSystemCalls = {SystemOpen, ::read, ::write, ::fsync, ::close, ::rename};
+constexpr TFileCalls kSystemCalls = {SystemOpen,  ::read,  ::write, ::fsync,
+                                     ::ftruncate, ::close, ::rename};
 TFileCalls gCalls = kSystemCalls;
 
 [[noreturn]] void Fail(const char* what, const std::string& nativePath, int error) {
@@ -93,6 +94,29 @@ std::string FolderOf(const std::string& nativePath) {
   return slash == std::string::npos ? std::string() : nativePath.substr(0, slash + 1);
 }
 
+// A symbolic link is written through: the file it names (following a chain of
+// links, relative ones from the folder of the link) is the one replaced, so
+// the link itself stays. A path that is no link comes back unchanged; a loop
+// is left for the write to report.
+std::string ResolveLinks(std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    char buffer[4096];
+    ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
+    if (n < 0 || static_cast<size_t>(n) == sizeof buffer) return path;
+    std::string link(buffer, static_cast<size_t>(n));
+    path = link.starts_with('/') ? link : FolderOf(path) + link;
+  }
+  return path;
+}
+
+// A regular file without any write permission was made read-only on purpose
+// (even root, who could write it, keeps it), and one this process may not
+// write is no less read-only for it.
+bool IsReadOnly(const std::string& target, const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return false;
+  return (st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
 // A name in the target's folder that no other writer (thread or process)
 // picks. It does not grow with the target's name, so a long name still fits.
 std::string TemporaryName(const std::string& target) {
@@ -113,10 +137,21 @@ int CreateTemporary(const std::string& target, std::string& tempPath) {
   return -1;
 }
 
-// A replaced file keeps its permissions; a new one gets the usual default.
-void KeepModeOf(const std::string& target, int fd) {
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+// The folder refuses new files (its permissions, or a read-only mount), while
+// the file in it may still take a write.
+bool FolderRefusesNewFiles(int error) {
+  return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// The replacement takes the old file's owner and group where this process may
+// give them (root may; others may keep at least a group they belong to), and
+// then its mode, set last since a change of owner clears the set-id bits.
+void KeepOwnerAndModeOf(const struct stat& old, int fd) {
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0 &&
+      ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    // Not possible: the replacement belongs to this process's user.
+  }
+  ::fchmod(fd, old.st_mode & 07777);
 }
 
 // Makes the rename itself durable; a folder that cannot be synced is no error.
@@ -125,6 +160,42 @@ void SyncFolderOf(const std::string& nativePath) {
   const char* name = folder.empty() ? "." : folder.c_str();
   FileDescriptor fd(gCalls.Open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (fd.Get() >= 0) gCalls.Fsync(fd.Get());
+}
+
+// Writes, flushes and closes fd; 0 or the error of the first step that failed.
+int WriteAndClose(FileDescriptor& fd, std::string_view bytes, bool truncate) {
+  int error = 0;
+  if (!WriteAll(fd.Get(), bytes) ||
+      (truncate && gCalls.Ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) ||
+      gCalls.Fsync(fd.Get()) != 0) {
+    error = errno;
+  }
+  if (!fd.Close() && error == 0) error = errno;
+  return error;
+}
+
+// The safe write: a complete, flushed temporary file renamed over the target.
+void ReplaceFile(const std::string& target, const struct stat* old, int tempFd,
+                 const std::string& tempPath, std::string_view bytes) {
+  FileDescriptor fd(tempFd);
+  if (old != nullptr && S_ISREG(old->st_mode)) KeepOwnerAndModeOf(*old, fd.Get());
+  int error = WriteAndClose(fd, bytes, false);
+  if (error == 0 && gCalls.Rename(tempPath.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(tempPath.c_str());
+    Fail("cannot write", target, error);
+  }
+  SyncFolderOf(target);
+}
+
+// The fallback when no temporary file can be made beside the target: the
+// existing file is overwritten where it is, then cut to the new length and
+// flushed. Owner and mode stay, being the file's own.
+void WriteInPlace(const std::string& target, std::string_view bytes) {
+  FileDescriptor fd(gCalls.Open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC, 0));
+  if (fd.Get() < 0) Fail("cannot open", target, errno);
+  int error = WriteAndClose(fd, bytes, true);
+  if (error != 0) Fail("cannot write", target, error);
 }
 
 }  // namespace
@@ -155,21 +226,19 @@ TStringList ReadLines(const std::u16string& path) {
 }
 
 void WriteLines(const std::u16string& path, const TStringList& lines) {
-  const std::string target = ToNativePath(path);
+  const std::string target = ResolveLinks(ToNativePath(path));
   const std::string bytes = JoinLines(lines);
+  struct stat old {};
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists && IsReadOnly(target, old)) Fail("cannot write read-only", target, EACCES);
   std::string tempPath;
-  FileDescriptor fd(CreateTemporary(target, tempPath));
-  if (fd.Get() < 0) Fail("cannot create a file beside", target, errno);
-  KeepModeOf(target, fd.Get());
-  int error = 0;
-  if (!WriteAll(fd.Get(), bytes) || gCalls.Fsync(fd.Get()) != 0) error = errno;
-  if (!fd.Close() && error == 0) error = errno;
-  if (error == 0 && gCalls.Rename(tempPath.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(tempPath.c_str());
-    Fail("cannot write", target, error);
+  const int tempFd = CreateTemporary(target, tempPath);
+  if (tempFd >= 0) return ReplaceFile(target, exists ? &old : nullptr, tempFd, tempPath, bytes);
+  const int error = errno;
+  if (exists && S_ISREG(old.st_mode) && FolderRefusesNewFiles(error)) {
+    return WriteInPlace(target, bytes);
   }
-  SyncFolderOf(target);
+  Fail("cannot create a file beside", target, error);
 }
 
 }  // namespace kiv::platform

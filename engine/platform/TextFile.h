@@ -5,11 +5,21 @@
 // Writing: every line followed by CR LF. A write replaces the file only once
 // the new content is complete on disk (a temporary file in the same folder,
 // flushed, then renamed over the old one), so a failure mid-write never loses
-// the previous file. A replaced file keeps its permissions; the temporary
-// file is removed on every failure.
+// the previous file; the temporary file is removed on every failure. Beyond
+// that:
+//  - a path that is a symbolic link (or a chain of them) writes the file the
+//    link names; the link stays a link;
+//  - a replaced file keeps its mode, and its owner and group where the
+//    process may set them;
+//  - a file that is read-only (no write permission at all, or none for this
+//    process) is not written: the write fails and the file stays as it was;
+//  - when the folder refuses new files (its permissions or a read-only mount)
+//    but holds a writable file of that name, the file is overwritten in place,
+//    cut to the new length and flushed: the one case where a failure midway
+//    can leave the file partly written.
 //
-// Every system call of this module goes through the table of FileCalls.h,
-// where tests inject failures.
+// Every system call of this module that reads or writes a file goes through
+// the table of FileCalls.h, where tests inject failures.
 #pragma once
 
 #include <string>

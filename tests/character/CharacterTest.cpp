@@ -311,5 +311,93 @@ TEST_F(CharacterTest, VariablesFileThatCannotBeCreatedFailsTheLoad) {
   EXPECT_ANY_THROW(Load());
 }
 
+// The variables file's path may name a file the character is read from: the
+// character file itself, or a data file (listed by that name, by another
+// spelling, or behind a link). Writing there would destroy it, so the
+// character loads without persistence and says so.
+TEST_F(CharacterTest, VariablesFileIsNeverACharacterOrDataFile) {
+  struct Case {
+    const char* name;
+    const char* characterFile;
+    Pairs pairs;
+    const char* link;  // a link "alice.tvs" to this file, or nullptr
+  };
+  const Case cases[] = {
+      {"the character file", "alice.tvs", {{"datac2", "c.txt"}}, nullptr},
+      {"a data file", "alice.chr", {{"datac2", "alice.tvs"}}, nullptr},
+      {"a data file spelled otherwise",
+       "alice.chr",
+       {{"folder", "sub"}, {"datac2", "../sub/alice.tvs"}},
+       nullptr},
+      {"a data file behind a link", "alice.chr", {{"datac2", "c.txt"}}, "c.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    Pairs pairs = {{"version", "210"}, {"name", "Alice"}};
+    pairs.insert(pairs.end(), c.pairs.begin(), c.pairs.end());
+    test::WriteCharacter(folder, c.characterFile, pairs);
+    for (const char* data : {"c.txt", "alice.tvs", "sub/alice.tvs"}) {
+      if (data != std::string(c.characterFile)) folder.WriteLines(data, {"こんにちは"});
+    }
+    if (c.link != nullptr) {
+      std::filesystem::remove(folder.Path() / "alice.tvs");
+      std::filesystem::create_symlink(c.link, folder.Path() / "alice.tvs");
+    }
+    std::vector<std::string> before;
+    for (const char* file : {c.characterFile, "c.txt", "alice.tvs", "sub/alice.tvs"}) {
+      before.push_back(folder.ReadBytes(file));
+    }
+
+    auto alice = std::make_unique<TCharacter>(folder.File(c.characterFile));
+    EXPECT_FALSE(alice->FKeepsVariables);
+    EXPECT_EQ(alice->FLoadWarnings,
+              std::vector<std::string>{TCharacter::VariablesFileIsASourceWarning});
+    EXPECT_EQ(alice->TextVar[50], u"");
+    alice->NumVar[50] = 1;
+    alice->TextVar[50] = u"kept?";
+    alice.reset();
+
+    std::vector<std::string> after;
+    for (const char* file : {c.characterFile, "c.txt", "alice.tvs", "sub/alice.tvs"}) {
+      after.push_back(folder.ReadBytes(file));
+    }
+    EXPECT_EQ(after, before);
+    alice = std::make_unique<TCharacter>(folder.File(c.characterFile));
+    EXPECT_EQ(alice->NumVar[50], 0);
+    EXPECT_EQ(alice->FDataC2->FAvailable, 1);
+  }
+}
+
+TEST_F(CharacterTest, OrdinaryCharacterKeepsItsVariablesWithoutWarnings) {
+  WriteAlice();
+  auto alice = Load();
+  EXPECT_TRUE(alice->FKeepsVariables);
+  EXPECT_TRUE(alice->FLoadWarnings.empty());
+}
+
+// A variables file made read-only by its user, or a link to one kept
+// elsewhere, is respected by the release.
+TEST_F(CharacterTest, ReleaseRespectsReadOnlyAndLinkedVariablesFiles) {
+  WriteAlice();
+  Load().reset();
+  const std::string original = dir.ReadBytes("alice.tvs");
+  std::filesystem::permissions(dir.Path() / "alice.tvs", std::filesystem::perms::owner_read);
+  auto alice = Load();
+  alice->NumVar[50] = 5;
+  EXPECT_NO_THROW(alice.reset());
+  EXPECT_EQ(dir.ReadBytes("alice.tvs"), original);
+
+  std::filesystem::permissions(dir.Path() / "alice.tvs", std::filesystem::perms::owner_all);
+  std::filesystem::create_directory(dir.Path() / "store");
+  std::filesystem::rename(dir.Path() / "alice.tvs", dir.Path() / "store/alice.tvs");
+  std::filesystem::create_symlink("store/alice.tvs", dir.Path() / "alice.tvs");
+  alice = Load();
+  alice->NumVar[50] = 5;
+  alice.reset();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "alice.tvs"));
+  EXPECT_EQ(Variables("store/alice.tvs").Lines.at(50), "5");
+}
+
 }  // namespace
 }  // namespace kiv

@@ -98,6 +98,40 @@ TEST_F(ThinkTest, FirstSetThatAnswersWins) {
   EXPECT_EQ(tess->ThinkCore(u"nothing fits", kAll), u"fromC");
 }
 
+// What the user typed is kept as data: its braces and square brackets are
+// stored full-width, so no tag reading it can open a tag, while matching,
+// which compares normalised text, and the markers work as before.
+TEST_F(ThinkTest, UtteranceIsKeptAsDataAndMatchesAsTyped) {
+  dir.WriteLines("b.txt", {"{flag07:true},braces", "[x],brackets"});
+  dir.WriteLines("c.txt", {"c"});
+  auto tess = Load({{"datab2", "b.txt"}, {"datac2", "c.txt"}});
+  struct Step {
+    const char* input;
+    const char* stored;          // FLastInput, what PREV gives
+    const char* operateMessage;  // FOperateMessage
+    const char* answer;
+  };
+  const Step steps[] = {
+      {"{FLAG07:TRUE}", "｛FLAG07:TRUE｝", "｛FLAG07:TRUE｝", "braces"},
+      {"{FLAG07:TRUE}", "｛FLAG07:TRUE｝", "｛FLAG07:TRUE｝{REPEATED}", "braces"},
+      // The same data, typed otherwise: no repetition.
+      {"｛FLAG07:TRUE｝", "｛FLAG07:TRUE｝", "｛FLAG07:TRUE｝", "braces"},
+      {"[x]", "［x］", "［X］", "brackets"},
+      {"{COUNT01++}", "｛COUNT01++｝", "｛COUNT01++｝", "c"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.input);
+    EXPECT_EQ(tess->ThinkCore(U(s.input), Only({dsData02, dsDataB2, dsDataC2})), U(s.answer));
+    EXPECT_EQ(tess->FLastInput, U(s.stored));
+    EXPECT_EQ(tess->FOperateMessage, U(s.operateMessage));
+    // Shown, the utterance opens no tag.
+    EXPECT_EQ(tess->ExpandScript(u"{PREV}|{OPERATEMESSAGE}|{SCRIPTIZE:{PREV}}"),
+              U(std::string(s.stored) + "|" + s.operateMessage + "|" + s.stored));
+  }
+  EXPECT_FALSE(tess->FlagVar[7]);
+  EXPECT_EQ(tess->NumVar[1], 0);
+}
+
 TEST_F(ThinkTest, EmptySelectionStillMovesTheConversation) {
   dir.WriteLines("c.txt", {"c"});
   auto tess = Load({{"datac2", "c.txt"}});

@@ -984,8 +984,22 @@ TEST_F(BlackBoxLoading, AFreshCharacterStartsEmpty) {
 
 using BlackBoxThink = BlackBox;
 
+// What the user typed as the engine keeps it: braces and square brackets
+// full-width, everything else as typed.
+std::string AsData(std::string utf8) {
+  const std::pair<const char*, const char*> wide[] = {
+      {"{", "｛"}, {"}", "｝"}, {"[", "［"}, {"]", "］"}};
+  for (const auto& [from, to] : wide) {
+    for (size_t at = utf8.find(from); at != std::string::npos; at = utf8.find(from, at + 3)) {
+      utf8.replace(at, 1, to);
+    }
+  }
+  return utf8;
+}
+
 // The operate message shows the normalised, marked utterance whenever a
-// control set is selected; {PREV} and {TURN} show the raw input and the count.
+// control set is selected; {PREV} and {TURN} show the input as typed (its
+// braces as data) and the count.
 TEST_F(BlackBoxThink, UtterancesAreMarkedAndNormalised) {
   dir.WriteLines("c.txt", {"c"});
   WriteCharacter("m.chr", "Em", {{"datac2", "c.txt"}});
@@ -1011,8 +1025,10 @@ TEST_F(BlackBoxThink, UtterancesAreMarkedAndNormalised) {
       {"", 3, "{NOTHINGSAID}"},
       {"x", 0, ""},
       {"x", 3, "X{REPEATED}"},
-      {"{repeated}", 3, "{REPEATED}"},
-      {"{repeated}", 3, "{REPEATED}{REPEATED}"},
+      // Typed braces are data (full-width); the marker is the engine's own.
+      {"{repeated}", 3, "｛REPEATED｝"},
+      {"{repeated}", 3, "｛REPEATED｝{REPEATED}"},
+      {"｛repeated｝", 3, "｛REPEATED｝"},
   };
   int turn = 0;
   for (const Step& s : steps) {
@@ -1021,7 +1037,7 @@ TEST_F(BlackBoxThink, UtterancesAreMarkedAndNormalised) {
     ++turn;
     ExpectText(Get(id, "operatemessage"), Ansi(s.heard));
     EXPECT_EQ(Expand(id, "{TURN}"), std::to_string(turn));
-    std::string prev = *s.said ? Ansi(s.said) : "{PREV}";  // empty: a remnant
+    std::string prev = *s.said ? Ansi(AsData(s.said)) : "{PREV}";  // empty: a remnant
     EXPECT_EQ(host.Expand(id, "{PREV}").Text, prev);
   }
 }
@@ -1571,6 +1587,87 @@ TEST_F(BlackBoxVariables, TheLastReleaseWins) {
     ASSERT_EQ(file.Plain.size(), 150u);
     EXPECT_EQ(file.Plain[50], survivor);
   }
+}
+
+// A character file or a data file named like the variables file is read as
+// what it is and never overwritten: such a character keeps no variables.
+TEST_F(BlackBoxVariables, TheCharacterFileAndDataFilesAreNeverTakenForVariables) {
+  struct Case {
+    const char* name;
+    const char* characterFile;
+    Pairs pairs;
+    const char* guarded;  // the file that would have been overwritten
+  };
+  const Case cases[] = {
+      {"character file", "w.tvs", {{"datac2", "c.txt"}}, "w.tvs"},
+      {"data file", "d.chr", {{"datac2", "d.tvs"}}, "d.tvs"},
+      {"data file in a folder", "e.chr", {{"folder", "sub"}, {"datac2", "e.tvs"}}, "sub/e.tvs"},
+  };
+  dir.WriteLines("d.tvs", {"ふうん"});
+  dir.WriteLines("sub/e.tvs", {"ふうん"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteCharacter(c.characterFile, "Keeper", c.pairs);
+    const std::string before = dir.ReadBytes(c.guarded);
+    for (int round = 0; round < 2; ++round) {
+      int32_t id = Load(c.characterFile);
+      ASSERT_GT(id, 0);
+      EXPECT_EQ(Expand(id, "{COUNT50}{MEMO50:x}{COUNT50:5}"), "0{MEMO50:x}{COUNT50:5}");
+      EXPECT_NE(Answer(id, "hi"), "<nil>");
+      EXPECT_EQ(host.UnloadCharacter(id), 0);
+      EXPECT_EQ(dir.ReadBytes(c.guarded), before);
+    }
+  }
+}
+
+// A variables file kept elsewhere behind a link is written through the link;
+// one its user made read-only is left as it is.
+TEST_F(BlackBoxVariables, LinkedAndReadOnlyVariablesFiles) {
+  EXPECT_EQ(host.UnloadCharacter(LoadNamed("Alice")), 0);
+  fs::create_directory(dir.Path() / "store");
+  fs::rename(dir.Path() / "v.tvs", dir.Path() / "store/v.tvs");
+  fs::create_symlink("store/v.tvs", dir.Path() / "v.tvs");
+  int32_t id = Load("v.chr");
+  ASSERT_GT(id, 0);
+  Expand(id, "{COUNT50:7}");
+  EXPECT_EQ(host.UnloadCharacter(id), 0);
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "v.tvs"));
+  EXPECT_EQ(Decipher(dir.ReadBytes("store/v.tvs")).Plain.at(50), "7");
+
+  fs::permissions(dir.Path() / "store/v.tvs", fs::perms::owner_read | fs::perms::group_read);
+  const std::string kept = dir.ReadBytes("v.tvs");
+  id = Load("v.chr");
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(Expand(id, "{COUNT50}{COUNT50:8}"), "7{COUNT50:8}");
+  EXPECT_EQ(host.UnloadCharacter(id), 0);
+  EXPECT_EQ(dir.ReadBytes("v.tvs"), kept);
+  EXPECT_EQ(fs::status(dir.Path() / "store/v.tvs").permissions(),
+            fs::perms::owner_read | fs::perms::group_read);
+}
+
+// A data folder prepared by an installer: no new file may be made in it, but
+// the variables file in it may be written. The variables are written in
+// place.
+TEST_F(BlackBoxVariables, AFolderThatRefusesNewFilesStillKeepsTheVariables) {
+  EXPECT_EQ(host.UnloadCharacter(LoadNamed("Alice")), 0);
+  fs::permissions(dir.Path() / "v.tvs", fs::perms::owner_read | fs::perms::owner_write |
+                                            fs::perms::group_read | fs::perms::group_write |
+                                            fs::perms::others_read | fs::perms::others_write);
+  fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  const std::string path = PathOf("v.chr");
+  EXPECT_TRUE(kiv::test::RunWithoutPrivileges([&] {
+    int32_t id = host.Load(path);
+    if (id <= 0) return false;
+    host.Expand(id, "{COUNT50:7}{MEMO50:shared}");
+    return host.UnloadCharacter(id) == 0;
+  }));
+  fs::permissions(dir.Path(), fs::perms::owner_all, fs::perm_options::add);
+  VariablesFile file = Decipher(dir.ReadBytes("v.tvs"));
+  ASSERT_EQ(file.Plain.size(), 150u);
+  EXPECT_EQ(file.Plain[0], "shared");
+  EXPECT_EQ(file.Plain[50], "7");
 }
 
 }  // namespace

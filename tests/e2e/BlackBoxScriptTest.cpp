@@ -10,7 +10,9 @@
 #include <iconv.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <regex>
 #include <set>
@@ -20,6 +22,7 @@
 
 #include "Host.h"
 #include "kiv.h"
+#include "support/ProcessWatch.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -224,11 +227,12 @@ TEST_F(BlackBoxScript, ValuesAreReadAgainAfterInsertion) {
   EXPECT_EQ(Expand("{SCRIPTIZE:[ABC]}"), "{ABC}");
   // An inserted stray closing brace empties the whole result.
   EXPECT_EQ(Expand("p{SCRIPTIZE:x]}q"), "");
-  // The user's utterance comes back through PREV and is read like a script.
+  // The user's utterance comes back through PREV as data: its braces are
+  // full-width, so it is never read like a script.
   Think("{+1|2}");
-  EXPECT_EQ(Expand("[{PREV}]"), "[3]");
+  EXPECT_EQ(Expand("[{PREV}]"), "[｛+1|2｝]");
   Think("{BR}");
-  EXPECT_EQ(Expand("[{PREV}]"), "[\r\n]");
+  EXPECT_EQ(Expand("[{PREV}]"), "[｛BR｝]");
 }
 
 TEST_F(BlackBoxScript, KeywordsAreChosenByTheirNormalisedText) {
@@ -610,6 +614,119 @@ TEST_F(BlackBoxScript, ScriptizeTurnsBracketsIntoTags) {
   EXPECT_EQ(Expand("{COUNT01}"), "3");
 }
 
+// What a user types reaches answers through PREV, OPERATEMESSAGE, the
+// profile and variables, also across a reload; it never opens a tag there.
+TEST_F(BlackBoxScript, UserTextIsShownNeverRun) {
+  ASSERT_TRUE(Set("allowexecute,true"));
+  Think("{FLAG07:TRUE}{COUNT01++}");
+  EXPECT_EQ(Expand("{PREV}|{OPERATEMESSAGE}"),
+            "｛FLAG07:TRUE｝｛COUNT01++｝|｛FLAG07:TRUE｝｛COUNT01++｝");
+  EXPECT_EQ(Expand("{FLAG07}|{COUNT01}"), "False|0");
+  {
+    Reply operate = lib.Get(id, "operatemessage");
+    ASSERT_TRUE(operate.Text);
+    EXPECT_EQ(FromAnsi(*operate.Text), "｛FLAG07:TRUE｝｛COUNT01++｝");
+  }
+  Think("[FLAG07:TRUE]");
+  EXPECT_EQ(Expand("{SCRIPTIZE:{PREV}}|{FLAG07}"), "［FLAG07:TRUE］|False");
+  Think("{SHELL:readme.txt}{ENTRUSTtool.sh|}");
+  EXPECT_EQ(Expand("{PREV}"), "｛SHELL:readme.txt｝｛ENTRUSTtool.sh|｝");
+  EXPECT_EQ(Expand("{ENDENTRUST}"), "False");
+
+  ASSERT_TRUE(Set("user.nickname,{FLAG07:TRUE}"));
+  EXPECT_EQ(Expand("{NICKNAME}|{FLAG07}"), "｛FLAG07:TRUE｝|False");
+  Reply nickname = lib.Get(id, Ansi("user.nickname"));
+  ASSERT_TRUE(nickname.Text);
+  EXPECT_EQ(FromAnsi(*nickname.Text), "｛FLAG07:TRUE｝");
+
+  // Kept in a persisted slot and read after a reload.
+  Think("{COUNT60++}");
+  Expand("{MEMO52:{PREV}}");
+  EXPECT_EQ(lib.UnloadCharacter(id), 0);
+  id = Load();
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(Expand("{MEMO52}|{MEMO52}|{COUNT60}"), "｛COUNT60++｝|｛COUNT60++｝|0");
+}
+
+// Typed braces still match as before: patterns and the repetition marker
+// see the normalised utterance.
+TEST_F(BlackBoxScript, TypedBracesMatchAndRepeatAsBefore) {
+  dir.WriteLines("b.txt", {"{x},braces"});
+  int32_t other = Another();
+  ASSERT_GT(other, 0);
+  Reply first = lib.AskThink(other, Ansi("{x}"), KIV_ALL_DATA);
+  ASSERT_TRUE(first.Text);
+  EXPECT_EQ(*first.Text, "braces");
+  lib.AskThink(other, Ansi("{x}"), KIV_ALL_DATA);
+  EXPECT_EQ(FromAnsi(ExpandBytes(Ansi("{OPERATEMESSAGE}"), other)), "｛X｝{REPEATED}");
+  lib.AskThink(other, Ansi("｛x｝"), KIV_ALL_DATA);
+  EXPECT_EQ(FromAnsi(ExpandBytes(Ansi("{OPERATEMESSAGE}"), other)), "｛X｝");
+}
+
+// ---------------------------------------------------------------------------
+// External programs: a stand-in opener first on PATH, programs in the data
+// folder.
+
+class BlackBoxExecute : public BlackBoxScript {
+ protected:
+  void SetUp() override {
+    BlackBoxScript::SetUp();
+    ASSERT_TRUE(Set("allowexecute,true"));
+    std::filesystem::create_directory(dir.Path() / "bin");
+    setenv("PATH", ((dir.Path() / "bin").string() + ":" + oldPath).c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", oldPath.c_str(), 1);
+    dir.WriteBytes("go", "");  // whatever still waits ends now
+    BlackBoxScript::TearDown();
+  }
+  std::string Path(const std::string& name) const { return (dir.Path() / name).string(); }
+  // A program that records its pid in NAME.pid, then runs the body once the
+  // file "go" exists.
+  void WriteWaiting(const std::string& file, const std::string& name, const std::string& body) {
+    dir.WriteBytes(file, "#!/bin/sh\necho $$ > '" + Path(name + ".tmp") + "'; mv '" +
+                             Path(name + ".tmp") + "' '" + Path(name + ".pid") +
+                             "'\nwhile [ ! -e '" + Path("go") + "' ]; do sleep 0.02; done\n" +
+                             body + "\n");
+    std::filesystem::permissions(dir.Path() / file, std::filesystem::perms::owner_all);
+  }
+  int PidOf(const std::string& name) const {
+    EXPECT_TRUE(kiv::test::Eventually(
+        [&] { return std::filesystem::exists(dir.Path() / (name + ".pid")); }));
+    return std::atoi(dir.ReadBytes(name + ".pid").c_str());
+  }
+
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+};
+
+// Without a desktop the opener runs the document's program in the
+// foreground; SHELL: hands the document over and returns.
+TEST_F(BlackBoxExecute, ShellReturnsOnceTheOpenerStarted) {
+  WriteWaiting("bin/xdg-open", "opener", "exit 3");
+  EXPECT_EQ(Expand("{SHELL:readme.txt}"), "True");
+  const int pid = PidOf("opener");
+  EXPECT_TRUE(kiv::test::Alive(pid)) << "SHELL: waited for the opener";
+  dir.WriteBytes("go", "");
+  EXPECT_TRUE(kiv::test::Eventually([&] { return kiv::test::Reaped(pid); })) << "left as a zombie";
+}
+
+// A program that creates its result file at its start and writes it at its
+// end keeps its result from a RESULT asked in between.
+TEST_F(BlackBoxExecute, ResultLeavesTheFileWhileTheProgramRuns) {
+  WriteWaiting("late.sh", "late", "printf 'late\\r\\n' >&3");
+  // The result file is opened before anything else.
+  std::string script = dir.ReadBytes("late.sh");
+  dir.WriteBytes("late.sh", "#!/bin/sh\nexec 3> \"$1\"\n" + script.substr(10));
+  EXPECT_EQ(Expand("{ENTRUSTlate.sh|}"), "True");
+  PidOf("late");
+  EXPECT_EQ(Expand("{RESULT}"), "{RESULT}");
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "Result.txt"));
+  dir.WriteBytes("go", "");
+  EXPECT_TRUE(kiv::test::Eventually([&] { return Expand("{ENDENTRUST}") == "True"; }));
+  EXPECT_EQ(Expand("{RESULT}"), "late");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "Result.txt"));
+}
+
 TEST_F(BlackBoxScript, ChoiceAndRandomGiveOnlyTheirValues) {
   RunCases({
       {"", "{CHOICEa}", "a"},
@@ -801,9 +918,10 @@ TEST_F(BlackBoxScript, ProfileTags) {
   EXPECT_EQ(Expand("{SEX}"), "False");
   // The profile belongs to the character it was set on.
   EXPECT_EQ(Expand("{MYOJI}", Another()), "{MYOJI}");
-  // A name holding a tag is read again like any inserted value.
+  // A name is what a user typed: data, never script. Its braces are kept
+  // full-width, so a tag in it is shown, not run.
   ASSERT_TRUE(Set("user.handlename,{+1|2}"));
-  EXPECT_EQ(Expand("{HN}"), "3");
+  EXPECT_EQ(Expand("{HN}"), "｛+1|2｝");
 }
 
 TEST_F(BlackBoxScript, ConversationStateTags) {

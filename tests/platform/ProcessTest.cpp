@@ -199,10 +199,19 @@ class ShellOpenTest : public ::testing::Test {
   }
   ~ShellOpenTest() override { setenv("PATH", FOldPath.c_str(), 1); }
 
+  // The opener records its arguments and folder in "opened" (complete once
+  // the file is there), then exits with the code.
   void WriteOpener(int exitCode) {
     WriteScript(Dir, "bin/xdg-open",
-                "printf '%s\\n' \"$@\" > " + Path("opened") + "\npwd >> " + Path("opened") +
-                    "\nexit " + std::to_string(exitCode));
+                "printf '%s\\n' \"$@\" > " + Path("opening") + "\npwd >> " + Path("opening") +
+                    "\nmv " + Path("opening") + " " + Path("opened") + "\nexit " +
+                    std::to_string(exitCode));
+  }
+  std::vector<std::string> Opened() {
+    if (!Eventually([&] { return fs::exists(Dir.Path() / "opened"); })) return {};
+    std::vector<std::string> lines = Lines(Dir.ReadBytes("opened"));
+    fs::remove(Dir.Path() / "opened");
+    return lines;
   }
   std::string Path(const std::string& name) const { return (Dir.Path() / name).string(); }
   std::u16string DataFolder() const { return U(Path("data") + "/"); }
@@ -224,18 +233,36 @@ TEST_F(ShellOpenTest, OpensTheTargetAsOneArgumentInTheFolder) {
   for (const auto& [target, seen] : cases) {
     SCOPED_TRACE(target);
     EXPECT_TRUE(ShellOpen(U(target), DataFolder()));
-    EXPECT_EQ(Lines(Dir.ReadBytes("opened")), (std::vector<std::string>{seen, Path("data")}));
+    EXPECT_EQ(Opened(), (std::vector<std::string>{seen, Path("data")}));
   }
 }
 
-TEST_F(ShellOpenTest, FailsWhenTheOpenerFailsOrIsMissing) {
+// Whether the opener then finds a program is its own affair: started is true.
+TEST_F(ShellOpenTest, TrueWhenTheOpenerStartedFalseWhenThereIsNone) {
   WriteOpener(1);
-  EXPECT_FALSE(ShellOpen(u"readme.txt", DataFolder()));
-  EXPECT_TRUE(fs::exists(Dir.Path() / "opened"));
+  EXPECT_TRUE(ShellOpen(u"readme.txt", DataFolder()));
+  EXPECT_FALSE(Opened().empty());
 
   fs::remove(Dir.Path() / "bin/xdg-open");
   setenv("PATH", (Dir.Path() / "bin").string().c_str(), 1);
   EXPECT_FALSE(ShellOpen(u"readme.txt", DataFolder()));
+}
+
+// Without a desktop the opener runs the document's program in the
+// foreground: the call must not wait for it, and the opener, detached from
+// the caller's session, is reaped once it ends.
+TEST_F(ShellOpenTest, ReturnsWhileTheOpenerRunsAndReapsItLater) {
+  WriteScript(Dir, "bin/xdg-open",
+              "echo $$ > " + Path("pid.part") + "; mv " + Path("pid.part") + " " + Path("pid") +
+                  "\nwhile [ ! -e " + Path("go") + " ]; do sleep 0.02; done");
+  EXPECT_TRUE(ShellOpen(u"readme.txt", DataFolder()));
+  ASSERT_TRUE(Eventually([&] { return fs::exists(Dir.Path() / "pid"); }));
+  const int pid = std::stoi(Dir.ReadBytes("pid"));
+  EXPECT_TRUE(Alive(pid)) << "the call waited for the opener";
+  EXPECT_EQ(getsid(pid), pid);
+
+  Dir.WriteBytes("go", "");
+  EXPECT_TRUE(Eventually([&] { return Reaped(pid); })) << "left as a zombie";
 }
 
 TEST_F(ShellOpenTest, FailsForAFolderThatDoesNotExist) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +13,7 @@ namespace kiv::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using test::RunWithoutPrivileges;
 using test::TempDir;
 
 TEST(SplitLines, LineBreaksAndEnd) {
@@ -120,6 +123,113 @@ TEST_F(TextFileTest, WritesAFileWithTheLongestName) {
 TEST_F(TextFileTest, WriteIntoMissingFolderFails) {
   EXPECT_THROW(WriteLines(dir.File("no/such/f.txt"), {"x"}), EFileError);
   EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(TextFileTest, WriteThroughASymbolicLinkReplacesTheFileItNames) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link -> what it names
+    std::string file;                                        // the file written
+  };
+  const Case cases[] = {
+      {"relative link", {{"v.tvs", "real/v.tvs"}}, "real/v.tvs"},
+      {"absolute link", {{"v.tvs", (dir.Path() / "real/v.tvs").string()}}, "real/v.tvs"},
+      {"chain of links", {{"v.tvs", "real/hop"}, {"real/hop", "v.tvs"}}, "real/v.tvs"},
+      {"link to a file not yet made", {{"v.tvs", "real/new.tvs"}}, "real/new.tvs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir.Path() / "real");
+    fs::remove(dir.Path() / "v.tvs");
+    dir.WriteBytes("real/v.tvs", "old\r\n");
+    for (const auto& [link, named] : c.links) fs::create_symlink(named, dir.Path() / link);
+    WriteLines(dir.File("v.tvs"), {"new"});
+    for (const auto& [link, named] : c.links) {
+      EXPECT_TRUE(fs::is_symlink(dir.Path() / link)) << link;
+    }
+    EXPECT_EQ(dir.ReadBytes(c.file), "new\r\n");
+    EXPECT_EQ(dir.ReadBytes("v.tvs"), "new\r\n");
+    EXPECT_EQ(Entries(), std::vector<std::string>({"real", "v.tvs"}));
+  }
+}
+
+TEST_F(TextFileTest, ReplacedFileKeepsItsModeAndOwner) {
+  const mode_t modes[] = {0600, 0640, 0604, 0660, 0755};
+  for (mode_t mode : modes) {
+    SCOPED_TRACE(mode);
+    dir.WriteBytes("w.txt", "old\r\n");
+    ASSERT_EQ(::chmod((dir.Path() / "w.txt").c_str(), mode), 0);
+    WriteLines(dir.File("w.txt"), {"new"});
+    struct stat st {};
+    ASSERT_EQ(::stat((dir.Path() / "w.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  }
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  ASSERT_EQ(::chown((dir.Path() / "w.txt").c_str(), 65534, 65534), 0);
+  WriteLines(dir.File("w.txt"), {"newer"});
+  struct stat st {};
+  ASSERT_EQ(::stat((dir.Path() / "w.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(dir.ReadBytes("w.txt"), "newer\r\n");
+}
+
+TEST_F(TextFileTest, ReadOnlyFileIsNeverWritten) {
+  for (mode_t mode : {0444, 0400, 0000}) {
+    SCOPED_TRACE(mode);
+    dir.WriteBytes("w.txt", "old\r\n");
+    ASSERT_EQ(::chmod((dir.Path() / "w.txt").c_str(), mode), 0);
+    EXPECT_THROW(WriteLines(dir.File("w.txt"), {"new"}), EFileError);
+    EXPECT_EQ(dir.ReadBytes("w.txt"), "old\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir.Path() / "w.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"w.txt"});
+    ::chmod((dir.Path() / "w.txt").c_str(), 0600);
+  }
+}
+
+TEST_F(TextFileTest, FolderThatRefusesNewFilesIsWrittenInPlace) {
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  dir.WriteBytes("shared/v.tvs", "a much longer previous content\r\nsecond\r\n");
+  const fs::path file = dir.Path() / "shared/v.tvs";
+  ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod((dir.Path() / "shared").c_str(), 0555), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+  const std::u16string path = dir.File("shared/v.tvs");
+  EXPECT_TRUE(RunWithoutPrivileges([&] {
+    try {
+      WriteLines(path, {"new", "lines"});
+      return true;
+    } catch (const EFileError&) {
+      return false;
+    }
+  }));
+  EXPECT_EQ(dir.ReadBytes("shared/v.tvs"), "new\r\nlines\r\n");
+  struct stat after {};
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0666u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path() / "shared"), fs::directory_iterator()),
+            1);
+
+  // A file that is missing or read-only in such a folder is not written.
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  const std::u16string missing = dir.File("shared/none.tvs");
+  EXPECT_TRUE(RunWithoutPrivileges([&] {
+    for (const std::u16string& p : {path, missing}) {
+      try {
+        WriteLines(p, {"x"});
+        return false;
+      } catch (const EFileError&) {
+      }
+    }
+    return true;
+  }));
+  EXPECT_EQ(dir.ReadBytes("shared/v.tvs"), "new\r\nlines\r\n");
+  ::chmod((dir.Path() / "shared").c_str(), 0755);
 }
 
 }  // namespace

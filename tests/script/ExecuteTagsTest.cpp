@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "Character/Script/CharacterState.h"
+#include "Character/Script/Entrust.h"
 #include "Character/Script/ExpandScript.h"
 #include "Character/Script/Tag.h"
-#include "Character/Script/Entrust.h"
 #include "Utils/TextUtils.h"
 #include "support/ProcessWatch.h"
 #include "support/TestSupport.h"
@@ -47,8 +47,9 @@ class ExecuteTagsTest : public ::testing::Test {
     State->FDataFolder = U(Dir.Path().string() + "/");
     State->FAllowExecute = true;
     fs::create_directory(Dir.Path() / "bin");
-    WriteExecutable("bin/xdg-open",
-                    "printf '%s\\n' \"$1\" \"$(pwd)\" > " + Path("opened") + "\nexit 0");
+    WriteExecutable("bin/xdg-open", "printf '%s\\n' \"$1\" \"$(pwd)\" > " + Path("opening") +
+                                        "\nmv " + Path("opening") + " " + Path("opened") +
+                                        "\nexit 0");
     setenv("PATH", ((Dir.Path() / "bin").string() + ":" + FOldPath).c_str(), 1);
   }
   ~ExecuteTagsTest() override {
@@ -86,6 +87,12 @@ class ExecuteTagsTest : public ::testing::Test {
   void LetFinish(const std::string& name) const { Dir.WriteBytes(name + ".go", ""); }
 
   std::string Expand(const std::string& text) { return Utf8(ExpandScript(*State, U(text))); }
+
+  // What the opener recorded, once it has (SHELL: does not wait for it).
+  std::vector<std::string> Opened() const {
+    if (!Eventually([&] { return fs::exists(Dir.Path() / "opened"); })) return {};
+    return Lines(Dir.ReadBytes("opened"));
+  }
 
   // Calls one handler directly with the tag text R.
   std::string Call(TTagHandler handler, const std::string& r) {
@@ -289,15 +296,55 @@ TEST_F(ExecuteTagsTest, ShellRefusesProgramsAndOpensEverythingElse) {
     if (c.opened == nullptr) {
       EXPECT_FALSE(fs::exists(Dir.Path() / "opened"));
     } else {
-      EXPECT_EQ(Lines(Dir.ReadBytes("opened")),
-                (std::vector<std::string>{c.opened, Dir.Path().string()}));
+      EXPECT_EQ(Opened(), (std::vector<std::string>{c.opened, Dir.Path().string()}));
     }
   }
 }
 
-TEST_F(ExecuteTagsTest, ShellGivesFalseWhenTheOpenerFails) {
+// The document is handed over and the call returns: "True" once the opener
+// started, whatever it then does; "False" only when there is no opener.
+TEST_F(ExecuteTagsTest, ShellGivesTrueOnceTheOpenerStarted) {
   WriteExecutable("bin/xdg-open", "exit 4");
+  EXPECT_EQ(Expand("{SHELL:readme.txt}"), "True");
+
+  // An opener that runs the document's program in the foreground.
+  WriteExecutable("bin/xdg-open", "echo $$ > " + Path("opener.tmp") + "; mv " + Path("opener.tmp") +
+                                      " " + Path("opener.pid") + "\nwhile [ ! -e " +
+                                      Path("opener.go") + " ]; do sleep 0.02; done");
+  EXPECT_EQ(Expand("{SHELL:readme.txt}"), "True");
+  ASSERT_TRUE(Eventually([&] { return fs::exists(Dir.Path() / "opener.pid"); }));
+  const int pid = std::atoi(Dir.ReadBytes("opener.pid").c_str());
+  EXPECT_TRUE(Alive(pid)) << "SHELL: waited for the opener";
+  Dir.WriteBytes("opener.go", "");
+  EXPECT_TRUE(Eventually([&] { return Reaped(pid); })) << "left as a zombie";
+
+  fs::remove(Dir.Path() / "bin/xdg-open");
+  setenv("PATH", (Dir.Path() / "bin").string().c_str(), 1);
   EXPECT_EQ(Expand("{SHELL:readme.txt}"), "False");
+}
+
+// A program that opens its result file at its start and writes it at its
+// end: while it runs, RESULT fails and leaves the file, so the result is not
+// lost to a read in between.
+TEST_F(ExecuteTagsTest, ResultWaitsWhileTheWatchedProgramRuns) {
+  auto quoted = [&](const std::string& name) { return "'" + Path(name) + "'"; };
+  WriteExecutable("late.sh", "exec 3> \"$1\"\necho $$ > " + quoted("late.tmp") + "; mv " +
+                                 quoted("late.tmp") + " " + quoted("late.pid") + "\nwhile [ ! -e " +
+                                 quoted("late.go") +
+                                 " ]; do sleep 0.02; done\nprintf 'late\\r\\n' >&3");
+  ASSERT_EQ(Expand("{ENTRUSTlate.sh|}"), "True");
+  ToolPid("late");
+  ASSERT_TRUE(fs::exists(Dir.Path() / "Result.txt"));
+  EXPECT_TRUE(State->EntrustedProgramRunning());
+  EXPECT_EQ(Call(tags::Result, "RESULT"), "");
+  EXPECT_EQ(Expand("{RESULT}"), "{RESULT}");
+  EXPECT_TRUE(fs::exists(Dir.Path() / "Result.txt")) << "deleted while the program held it";
+
+  LetFinish("late");
+  ASSERT_TRUE(Eventually([&] { return State->FEntrustDone.load(); }));
+  EXPECT_FALSE(State->EntrustedProgramRunning());
+  EXPECT_EQ(Expand("{RESULT}"), "late");
+  EXPECT_FALSE(fs::exists(Dir.Path() / "Result.txt"));
 }
 
 }  // namespace

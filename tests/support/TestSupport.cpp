@@ -1,5 +1,8 @@
 #include "support/TestSupport.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -19,10 +22,19 @@ std::u16string U(const std::string& utf8) {
     unsigned char c = static_cast<unsigned char>(utf8[i]);
     char32_t cp;
     int n;
-    if (c < 0x80) { cp = c; n = 1; }
-    else if ((c >> 5) == 6) { cp = c & 0x1F; n = 2; }
-    else if ((c >> 4) == 14) { cp = c & 0x0F; n = 3; }
-    else { cp = c & 0x07; n = 4; }
+    if (c < 0x80) {
+      cp = c;
+      n = 1;
+    } else if ((c >> 5) == 6) {
+      cp = c & 0x1F;
+      n = 2;
+    } else if ((c >> 4) == 14) {
+      cp = c & 0x0F;
+      n = 3;
+    } else {
+      cp = c & 0x07;
+      n = 4;
+    }
     for (int k = 1; k < n && i + k < utf8.size(); ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
     i += n;
     if (cp >= 0x10000) {
@@ -61,7 +73,8 @@ std::u16string TempDir::File(const std::string& relative) const {
   return U((FPath / relative).string());
 }
 
-void TempDir::WriteLines(const std::string& relative, const std::vector<std::string>& utf8Lines) const {
+void TempDir::WriteLines(const std::string& relative,
+                         const std::vector<std::string>& utf8Lines) const {
   std::string bytes;
   for (const auto& line : utf8Lines) bytes += Ansi(line) + "\r\n";
   WriteBytes(relative, bytes);
@@ -87,5 +100,17 @@ FixedClock::FixedClock(double localNow, uint32_t utcTimeOfDayMs) {
 }
 
 FixedClock::~FixedClock() { platform::SetClockForTesting(std::nullopt, std::nullopt); }
+
+bool RunWithoutPrivileges(const std::function<bool()>& check) {
+  if (::geteuid() != 0) return check();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0 && check();
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
 
 }  // namespace kiv::test

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,5 +45,11 @@ class FixedClock {
   FixedClock(double localNow, uint32_t utcTimeOfDayMs);
   ~FixedClock();
 };
+
+// Runs the check where file permissions bind: as root, in a child process
+// that has become the unprivileged user "nobody" (65534) and returns at once
+// with the check's result; otherwise in this process. The check must not use
+// the test macros, and files it needs must be open to "nobody".
+bool RunWithoutPrivileges(const std::function<bool()>& check);
 
 }  // namespace kiv::test

@@ -42,6 +42,26 @@ TEST(NormalizeText, FoldsOnlyTheTableUnits) {
   }
 }
 
+// User text as data: only the two pairs of brackets change, to forms that
+// normalise back, so the normalised text is the same as before.
+TEST(UserTextAsData, WidensBracesAndBracketsOnly) {
+  const TTextCase cases[] = {
+      {"", ""},
+      {"{FLAG07:TRUE}", "｛FLAG07:TRUE｝"},
+      {"[COUNT01++]", "［COUNT01++］"},
+      {"a{b[c]d}e", "a｛b［c］d｝e"},
+      {"｛already｝［wide］", "｛already｝［wide］"},
+      {"(x)|<y> ポイント", "(x)|<y> ポイント"},
+  };
+  for (const TTextCase& c : cases) {
+    SCOPED_TRACE(c.Input);
+    const std::u16string data = UserTextAsData(U(c.Input));
+    EXPECT_EQ(Utf8(data), c.Expected);
+    EXPECT_EQ(UserTextAsData(data), data);
+    EXPECT_EQ(NormalizeText(data), NormalizeText(U(c.Input)));
+  }
+}
+
 // Every UTF-16 unit against the table written out range by range: ASCII and
 // full-width letters, full-width digits, the ideographic space and the 32
 // punctuation marks in their order; every other unit stays.

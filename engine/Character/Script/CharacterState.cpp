@@ -16,6 +16,10 @@ void TCharacterState::NotifyEntrustDone() { FEntrustDone = true; }
 
 void TCharacterState::DisposeEntrust() { FEntrust.reset(); }
 
+bool TCharacterState::EntrustedProgramRunning() const {
+  return FEntrust != nullptr && !FEntrust->ProgramEnded();
+}
+
 bool TCharacterState::StartEntrust(const std::u16string& CommandLine) {
   platform::TProcess process = platform::StartProgram(CommandLine);
   if (!process.Valid()) return false;

@@ -42,16 +42,21 @@ class TCharacterState {
   void NotifyEntrustDone();
   // Stops watching (the program keeps running) and releases the watcher.
   void DisposeEntrust();
+  // True while the watched program (the latest one ENTRUST started, while its
+  // watcher lives) has not been seen to end.
+  bool EntrustedProgramRunning() const;
 
   TUser FUser;
   std::u16string FDataFolder;      // ends in a path separator
   std::u16string FOperateMessage;  // normalised, marked input of the latest
-                                   // Think that consulted a control set
+                                   // Think that consulted a control set, the
+                                   // user's part as data (full-width braces)
   std::array<std::u16string, VariableCount> TextVar;
   std::array<double, VariableCount> NumVar{};
   std::array<bool, VariableCount> FlagVar{};
   std::u16string FPrevAnswer;  // normalised answer of the Think before last
-  std::u16string FLastInput;   // input of the latest Think, as received
+  std::u16string FLastInput;   // input of the latest Think, as received but
+                               // as data: braces, brackets full-width
   std::u16string FPrevInput;   // input of the Think before that
   double FLoadTime = 0;        // local time at the end of loading
   int32_t FTurn = 0;           // number of Think calls

@@ -47,6 +47,7 @@ void TEntrust::Execute() {
   while (result == platform::TWaitResult::TimedOut && !FTerminated) {
     result = FProcess.WaitFor(WaitPeriodMs);
   }
+  if (result != platform::TWaitResult::TimedOut) FProgramEnded = true;
   FProcess.Close();
   if (FOnDone) FOnDone();
 }

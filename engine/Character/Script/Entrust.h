@@ -42,6 +42,10 @@ class TEntrust {
   void Terminate();
   // Waits until the thread has ended (returns at once when never started).
   void WaitFor();
+  // True once the watcher has seen its program end (or found that it cannot
+  // wait for it); false while the program may still be running, also after a
+  // stop request that came first.
+  bool ProgramEnded() const { return FProgramEnded; }
 
  private:
   void Execute();
@@ -49,6 +53,7 @@ class TEntrust {
   TOnDone FOnDone;
   platform::TProcess FProcess;  // touched only by the thread once it runs
   std::atomic<bool> FTerminated{false};
+  std::atomic<bool> FProgramEnded{false};
   std::thread FThread;
 };
 

@@ -6,8 +6,15 @@
 // through a shell (platform/Process.h starts programs from argument vectors).
 //
 // Choices made here:
-// - SHELL: uses the desktop's "open" action (xdg-open), which reports success
-//   through its exit status; "True" when it exited with 0 within 10 s.
+// - SHELL: hands the document to the desktop's "open" action (xdg-open) and
+//   returns at once, as the Windows shell does: "True" when the opener was
+//   started. Whether the opener then finds a program for the document is
+//   not waited for (without a desktop it would run that program in the
+//   foreground and hold the host's thread).
+// - RESULT fails (the empty value) and leaves the result file while the
+//   program that ENTRUST started and its watcher still watches is running.
+//   A program that is no longer watched (its watcher was replaced by a later
+//   ENTRUST) is not known to the engine any more and holds nothing back.
 // - ENTRUST writes the data folder into the command line with the platform's
 //   own separators, so that a folder written the Windows way ("sub\") names,
 //   for the program, the same result file that RESULT reads. A folder already
@@ -67,8 +74,13 @@ std::u16string Entrust(const TTag& tag) {
 }
 
 // A result file that exists but cannot be read makes the tag fail and stays
-// for a later RESULT.
+// for a later RESULT. So does one while the watched program still runs: a
+// program may create its result file at its start and write it at its end,
+// and POSIX has no share lock to tell that it still holds the file open;
+// reading and deleting it then would lose the result (the program's write
+// would go into the deleted file).
 std::u16string Result(const TTag& tag) {
+  if (tag.Character.EntrustedProgramRunning()) return {};
   return ReadFirstLineAndDelete(tag.Character.FDataFolder + ResultFileName);
 }
 

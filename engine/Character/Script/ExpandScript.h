@@ -28,6 +28,22 @@
 // patterns for at most MaxMatchWork units of (text length + 1) x (pattern
 // length + 1), about a second of work at worst; a LIKE that would pass the
 // bound fails (the empty value) and the expansion goes on.
+//
+// Text a user typed is data, never script. It reaches the interpreter
+// through PREV (FLastInput), OPERATEMESSAGE (FOperateMessage) and the profile
+// tags (MYOJI, NAMAE, FULLNAME, HN, NICKNAME), directly or through variables
+// (also persisted ones) and SCRIPTIZE:. Since every inserted value is read
+// again, such text could otherwise open tags: a typed «{FLAG07:TRUE}» would
+// set a flag where an answer shows {PREV}. The engine therefore turns the
+// braces and square brackets of user text into their full-width forms where
+// it enters (Think's input, SetProperty of the profile texts; see
+// UserTextAsData in Utils/TextUtils.h). The interpreter itself takes every
+// text as it comes: full-width braces are ordinary text to the scan, and
+// nothing turns them back into half-width ones (SCRIPTIZE: changes only the
+// half-width brackets; normalisation folds them only inside N, which no tag
+// gives back as its value). Matching is unchanged, since patterns, conditions
+// and markers are compared in normalised form, which folds the full-width
+// forms back; the text shows as typed except for those four characters.
 #pragma once
 
 #include <cstddef>
