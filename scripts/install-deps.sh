@@ -3,6 +3,8 @@
 # through sudo when it is there). Does nothing when they are all present.
 set -euo pipefail
 pkgs=(g++ cmake make libgtest-dev libbenchmark-dev
+  # coverage-guided fuzzing (fuzz/)
+  clang libclang-rt-14-dev
   # line editing in kiv chat
   libedit-dev
   # kiv.dll for Windows (scripts/build-windows.sh) and wine to run its tests

@@ -28,4 +28,22 @@ cmake --build build-asan -j"$jobs"
 heading "running the tests (build-asan/)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+heading "ThreadSanitizer: external programs and their watchers (build-tsan/)"
+# ThreadSanitizer over the tests that start external programs and watch them
+# (the only threads the engine starts): the process layer and the execution
+# tags, built alone in build-tsan.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKIV_TSAN=ON -DKIV_BUILD_BENCH=OFF -DKIV_WERROR=ON
+cmake --build build-tsan -j"$jobs" --target kiv_platform_tests kiv_script_tests
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+build-tsan/tests/kiv_platform_tests --gtest_filter='ProcessTest.*:ShellOpenTest.*'
+build-tsan/tests/kiv_script_tests --gtest_filter='ExecuteTagsTest.*'
+unset TSAN_OPTIONS
+
+heading "fuzzing (build-fuzz/)"
+# Coverage-guided fuzzing: each libFuzzer target under fuzz/ for 45 seconds
+# from its seed corpus (clang, ASan + UBSan, leaks checked, an input over a
+# second or 2 GB fails). scripts/fuzz.sh runs longer campaigns.
+./scripts/fuzz.sh all "${KIV_FUZZ_SECONDS:-45}"
+
 heading "all tests passed"

@@ -19,6 +19,9 @@
 //    can leave the file partly written.
 // On Windows the files are named through the wide-character API and the
 // replace is MoveFileExW (platform/win/TextFile.cpp says more).
+//
+// Every system call of this module that reads or writes a file goes through
+// the table of posix/FileCalls.h, where tests inject failures.
 #pragma once
 
 #include <string>

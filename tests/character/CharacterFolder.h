@@ -96,4 +96,32 @@ inline std::vector<std::string> PlainVariables(
   return lines;
 }
 
+// A character "Tess" (file tess.chr) with all eight data sets, a few entries
+// each, conditions and answers with tags, one file enciphered: the fixture
+// of the tests and fuzz targets that drive a whole character.
+inline void WriteFullCharacter(const TempDir& dir) {
+  WriteCharacter(dir, "tess.chr",
+                 {{"version", "210"},
+                  {"name", "Tess"},
+                  {"folder", "data"},
+                  {"data01", "c1.txt"},
+                  {"data02", "c2.txt"},
+                  {"dataa1", "a1.txt"},
+                  {"dataa2", "a2.txt"},
+                  {"datab1", "b1.txt"},
+                  {"datab2", "b2.txt,b3.txt"},
+                  {"datac1", "k1.txt"},
+                  {"datac2", "k2.txt"}});
+  dir.WriteLines("data/c1.txt", {"{EQ{TURN}|3},three turns{MEMO50:{TURN}}", "{PRIOR},x"});
+  dir.WriteLines("data/c2.txt",
+                 {"{LIKE{OPERATEMESSAGE}|HELLO},hello{FLAG60:TRUE}", "{FLAG61},flag"});
+  dir.WriteLines("data/a1.txt", {"HELLO,.*,again?", "{PRIOR},x,y", ".*,WHY,because"});
+  dir.WriteLines("data/a2.txt", {"^$,^(あ|い)+$,{MEMO51:{PREV}}ああ"});
+  dir.WriteLines("data/b1.txt", {"天気,晴れ{COUNT70+}", "#+,number {RANDOM1:9}"});
+  dir.WriteLines("data/b2.txt", {"ねこ|いぬ,animal", "(A|B)*C$,abc"});
+  dir.WriteBytes("data/b3.txt", EncipheredFile({Ansi("秘密,secret{MEMO52:{NICKNAME}}")}, "key"));
+  dir.WriteLines("data/k1.txt", {"once {NAMAE}", "{PRIOR}", "later"});
+  dir.WriteLines("data/k2.txt", {"hm", "{CHOICE a|b|c}", "{DATE} {TIME}"});
+}
+
 }  // namespace kiv::test

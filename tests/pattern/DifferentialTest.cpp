@@ -1,6 +1,7 @@
 // The matcher against std::regex on random small patterns and texts. Both
 // search anywhere in the text; the texts hold no line breaks, so "^" and "$"
-// mean the same in both.
+// mean the same in both. And the matcher against the reference matcher over
+// the same parse tree, on texts with line breaks of every kind.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -8,6 +9,8 @@
 
 #include "RandomPattern.h"
 #include "pattern/Pattern.h"
+#include "pattern/PatternParser.h"
+#include "support/ReferenceMatcher.h"
 #include "support/TestSupport.h"
 
 namespace kiv::pattern {
@@ -37,6 +40,24 @@ void CompareOn(uint32_t seed, bool padded, int patterns) {
 TEST(Differential, AgreesWithStdRegexOnSmallPatterns) { CompareOn(7, false, 3000); }
 
 TEST(Differential, AgreesWithStdRegexOnLargePatterns) { CompareOn(11, true, 1000); }
+
+TEST(Differential, AgreesWithTheReferenceOverTheParseTree) {
+  test::TPatternGenerator gen(23);
+  for (int i = 0; i < 3000; ++i) {
+    const test::TRandomPattern p = gen.Next();
+    const std::u16string pattern = test::U(i % 2 ? Padded(p.Ours) : p.Ours);
+    const auto program = Compile(pattern);
+    const TParseTree tree = ParsePattern(pattern);
+    for (int j = 0; j < 15; ++j) {
+      // Line breaks in place of some letters: "c" becomes LF, "b" sometimes
+      // CR, so CR LF, lone CR and lone LF all occur.
+      std::u16string text = test::U(gen.Text(8));
+      for (char16_t& c : text) c = c == u'c' ? u'\n' : (c == u'b' && j % 3 == 0) ? u'\r' : c;
+      ASSERT_EQ(Search(*program, text), test::TReferenceMatcher(tree, text).Search())
+          << "pattern «" << p.Ours << "» text «" << test::Utf8(text) << "»";
+    }
+  }
+}
 
 }  // namespace
 }  // namespace kiv::pattern

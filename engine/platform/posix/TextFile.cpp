@@ -10,11 +10,18 @@
 #include <random>
 
 #include "Errors.h"
+#include "platform/posix/FileCalls.h"
 #include "platform/Path.h"
 
 namespace kiv::platform {
 
 namespace {
+
+int SystemOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+
+constexpr TFileCalls kSystemCalls = {SystemOpen,  ::read,  ::write, ::fsync,
+                                     ::ftruncate, ::close, ::rename};
+TFileCalls gCalls = kSystemCalls;
 
 [[noreturn]] void Fail(const char* what, const std::string& nativePath, int error) {
   throw kiv::EFileError(std::string(what) + " " + nativePath + ": " + std::strerror(error));
@@ -34,7 +41,7 @@ class FileDescriptor {
     if (FFd < 0) return true;
     int fd = FFd;
     FFd = -1;
-    return ::close(fd) == 0;
+    return gCalls.Close(fd) == 0;
   }
 
  private:
@@ -42,12 +49,12 @@ class FileDescriptor {
 };
 
 std::string ReadAll(const std::string& nativePath) {
-  FileDescriptor fd(::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor fd(gCalls.Open(nativePath.c_str(), O_RDONLY | O_CLOEXEC, 0));
   if (fd.Get() < 0) Fail("cannot open", nativePath, errno);
   std::string bytes;
   char buffer[65536];
   for (;;) {
-    ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+    ssize_t n = gCalls.Read(fd.Get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) Fail("cannot read", nativePath, errno);
     if (n == 0) return bytes;
@@ -57,7 +64,7 @@ std::string ReadAll(const std::string& nativePath) {
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    ssize_t n = gCalls.Write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) {
@@ -123,7 +130,7 @@ std::string TemporaryName(const std::string& target) {
 int CreateTemporary(const std::string& target, std::string& tempPath) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempPath = TemporaryName(target);
-    int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = gCalls.Open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -151,16 +158,16 @@ void KeepOwnerAndModeOf(const struct stat& old, int fd) {
 void SyncFolderOf(const std::string& nativePath) {
   const std::string folder = FolderOf(nativePath);
   const char* name = folder.empty() ? "." : folder.c_str();
-  FileDescriptor fd(::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.Get() >= 0) ::fsync(fd.Get());
+  FileDescriptor fd(gCalls.Open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (fd.Get() >= 0) gCalls.Fsync(fd.Get());
 }
 
 // Writes, flushes and closes fd; 0 or the error of the first step that failed.
 int WriteAndClose(FileDescriptor& fd, std::string_view bytes, bool truncate) {
   int error = 0;
   if (!WriteAll(fd.Get(), bytes) ||
-      (truncate && ::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) ||
-      ::fsync(fd.Get()) != 0) {
+      (truncate && gCalls.Ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) ||
+      gCalls.Fsync(fd.Get()) != 0) {
     error = errno;
   }
   if (!fd.Close() && error == 0) error = errno;
@@ -173,7 +180,7 @@ void ReplaceFile(const std::string& target, const struct stat* old, int tempFd,
   FileDescriptor fd(tempFd);
   if (old != nullptr && S_ISREG(old->st_mode)) KeepOwnerAndModeOf(*old, fd.Get());
   int error = WriteAndClose(fd, bytes, false);
-  if (error == 0 && ::rename(tempPath.c_str(), target.c_str()) != 0) error = errno;
+  if (error == 0 && gCalls.Rename(tempPath.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(tempPath.c_str());
     Fail("cannot write", target, error);
@@ -185,13 +192,16 @@ void ReplaceFile(const std::string& target, const struct stat* old, int tempFd,
 // existing file is overwritten where it is, then cut to the new length and
 // flushed. Owner and mode stay, being the file's own.
 void WriteInPlace(const std::string& target, std::string_view bytes) {
-  FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  FileDescriptor fd(gCalls.Open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC, 0));
   if (fd.Get() < 0) Fail("cannot open", target, errno);
   int error = WriteAndClose(fd, bytes, true);
   if (error != 0) Fail("cannot write", target, error);
 }
 
 }  // namespace
+
+TFileCalls& FileCallsForTesting() { return gCalls; }
+const TFileCalls& DefaultFileCalls() { return kSystemCalls; }
 
 TStringList ReadLines(const std::u16string& path) {
   return SplitLines(ReadAll(ToNativePath(path)));

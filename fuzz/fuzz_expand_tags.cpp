@@ -1,0 +1,119 @@
+// ExpandTags on a loaded character with all eight data sets and a user
+// profile, the script given as raw code page 932 bytes.
+//
+// Input: a mode byte (bit 0: Think on the text first and expand its answer
+// too), then the script. Every input starts from the same character: the
+// variables, the conversation and the used entries are put back as they were
+// after loading, and the clock is fixed, so an input replays alone.
+// Checked on every input: no exception leaves the expansion, and the result
+// stays within the expansion's bound on inserted text.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Character/Character.h"
+#include "Character/Script/ExpandScript.h"
+#include "FuzzSupport.h"
+#include "character/CharacterFolder.h"
+#include "platform/Clock.h"
+
+namespace {
+
+using namespace kiv;
+
+template <class TSet>
+void PutBack(TSet& set, int32_t available) {
+  for (auto& datum : set.FData) datum.Used = false;
+  set.FAvailable = available;
+}
+
+class TFixture {
+ public:
+  TFixture() {
+    test::WriteFullCharacter(FDir);
+    platform::SetClockForTesting(45'000.5, 12'345'678);
+    FCharacter = std::make_unique<TCharacter>(FDir.File("tess.chr"));
+    TCharacter& c = *FCharacter;
+    c.FUser = {u"山田", u"花子", u"はな", u"ハナちゃん", false, 36'526};
+    c.FAllowExecute = false;
+    for (int i = 0; i < TCharacterState::VariableCount; ++i) {
+      c.TextVar[i] = i % 7 == 0 ? u"{MEMO07}" : u"テキスト";  // slot 7 reproduces itself
+      c.NumVar[i] = i * 1.5;
+      c.FlagVar[i] = i % 3 == 0;
+    }
+    FText = c.TextVar;
+    FNum = c.NumVar;
+    FFlag = c.FlagVar;
+    for (TTessalData* set : Sets()) FAvailable.push_back(set->FAvailable);
+  }
+
+  // The character as it was after loading.
+  TCharacter& Fresh() {
+    TCharacter& c = *FCharacter;
+    c.TextVar = FText;
+    c.NumVar = FNum;
+    c.FlagVar = FFlag;
+    c.FOperateMessage.clear();
+    c.FPrevAnswer.clear();
+    c.FLastInput.clear();
+    c.FPrevInput.clear();
+    c.FTurn = 0;
+    c.FDataA1->SetLastAnswer(u"");
+    c.FDataA2->SetLastAnswer(u"");
+    PutBack(*c.FData01, FAvailable[0]);
+    PutBack(*c.FData02, FAvailable[1]);
+    PutBack(*c.FDataA1, FAvailable[2]);
+    PutBack(*c.FDataA2, FAvailable[3]);
+    PutBack(*c.FDataB1, FAvailable[4]);
+    PutBack(*c.FDataB2, FAvailable[5]);
+    PutBack(*c.FDataC1, FAvailable[6]);
+    PutBack(*c.FDataC2, FAvailable[7]);
+    return c;
+  }
+
+ private:
+  std::vector<TTessalData*> Sets() const {
+    TCharacter& c = *FCharacter;
+    return {c.FData01.get(), c.FData02.get(), c.FDataA1.get(), c.FDataA2.get(),
+            c.FDataB1.get(), c.FDataB2.get(), c.FDataC1.get(), c.FDataC2.get()};
+  }
+
+  test::TempDir FDir;
+  std::unique_ptr<TCharacter> FCharacter;
+  decltype(TCharacter::TextVar) FText;
+  decltype(TCharacter::NumVar) FNum;
+  decltype(TCharacter::FlagVar) FFlag;
+  std::vector<int32_t> FAvailable;
+};
+
+void Expand(TCharacter& character, const std::u16string& script) {
+  std::u16string result;
+  try {
+    result = character.ExpandScript(script);
+  } catch (...) {
+    KIV_FUZZ_CHECK(false, "an exception left the expansion");
+  }
+  KIV_FUZZ_CHECK(result.size() <= script.size() + MaxInsertedUnits, "result of %zu units",
+                 result.size());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static TFixture* fixture = new TFixture;  // lives for the whole run
+  if (size < 1) return 0;
+  TCharacter& character = fixture->Fresh();
+  const std::u16string script =
+      fuzz::Text(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+  if (data[0] & 1) {
+    std::u16string answer;
+    try {
+      answer = character.ThinkCore(script, DataSetSelection().set());
+    } catch (...) {
+      KIV_FUZZ_CHECK(false, "an exception left Think");
+    }
+    Expand(character, answer);
+  }
+  Expand(character, script);
+  return 0;
+}
