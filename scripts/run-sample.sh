@@ -15,14 +15,16 @@ fi
 cmake --build build --target kiv kivchat -j"$(nproc)"
 
 mkdir -p build/sample
-cp -rn samples/hiyori/. build/sample/
+# Refresh the data from the source tree; the variables file (shiori.tvs) is
+# not in the source tree, so it survives from one run to the next.
+cp -r samples/shiori/. build/sample/
 chat=(build/tools/kivchat --library "$root/build/engine/libkiv.so")
 if [ -t 0 ]; then
   echo "（話しかけてください。終わるときは Ctrl-D）"
-  exec "${chat[@]}" "$@" build/sample/hiyori.chr
+  exec "${chat[@]}" "$@" build/sample/shiori.chr
 fi
 exec "${chat[@]}" "$@" \
-  --say "" --say "こんにちは" --say "元気？" --say "はい" --say "今日は何日？" \
-  --say "好きなものは？" --say "ラーメン" --say "覚えてる？" --say "計算して" \
-  --say "ありがとう" --say "おやすみ" --say "ねえ" --say "おきて" \
-  build/sample/hiyori.chr
+  --say "" --say "ゆうです" --say "なぞなぞ" --say "ヒント" --say "12+30" \
+  --say "12+30" --say "今日は何日？" --say "おすすめは？" --say "はい" --say "お茶" \
+  --say "紅茶" --say "何回目？" --say "さようなら" --say "うん" \
+  build/sample/shiori.chr

@@ -8,7 +8,7 @@
 // remnants stripped unless --keep-remnants is given. Text is converted
 // between the terminal's UTF-8 and the engine's code page 932 with iconv.
 //
-//   kivchat [options] [CHARACTER_FILE]     default: samples/hiyori/hiyori.chr
+//   kivchat [options] [CHARACTER_FILE]     default: samples/shiori/shiori.chr
 //     --say TEXT          say TEXT instead of reading standard input (repeatable)
 //     --nickname NAME     the user's nickname (default: $USER or "ゲスト")
 //     --myoji / --namae / --handlename TEXT, --male, --birthday YYYY/MM/DD
@@ -198,7 +198,7 @@ std::string StripBraces(const std::string& text) {
 
 struct Options {
   std::string library;
-  std::string character = "samples/hiyori/hiyori.chr";
+  std::string character = "samples/shiori/shiori.chr";
   std::vector<std::string> says;
   std::vector<std::pair<std::string, std::string>> profile;
   int32_t flags = KIV_ALL_DATA;
