@@ -24,7 +24,7 @@ if [ -t 0 ]; then
   exec "${chat[@]}" "$@" build/sample/shiori.chr
 fi
 exec "${chat[@]}" "$@" \
-  --say "" --say "ゆうです" --say "なぞなぞ" --say "ヒント" --say "12+30" \
-  --say "12+30" --say "今日は何日？" --say "おすすめは？" --say "はい" --say "お茶" \
-  --say "紅茶" --say "何回目？" --say "さようなら" --say "うん" \
+  --say "" --say "ゆうです" --say "ミステリ" --say "12+30" --say "12+30" \
+  --say "なぞなぞ" --say "ヒント" --say "降参" --say "今日は何日？" --say "おすすめは？" \
+  --say "はい" --say "お茶" --say "紅茶" --say "何回目？" --say "さようなら" --say "うん" \
   build/sample/shiori.chr
