@@ -134,6 +134,35 @@ TEST_F(SampleCharacter, RemembersNameVisitsRiddlesAndPromiseAcrossLoadings) {
   EXPECT_SAYS("覚えてる？", "ミステリがお好きなことも");
 }
 
+// A follow-up takes one reply to the character's question and lets go: an
+// off-topic reply is answered once, and the next utterance is answered on
+// its own (a catch-all answer that repeated its question would hold every
+// later utterance).
+TEST_F(SampleCharacter, FollowUpsLetGo) {
+  struct Case {
+    const char* question;
+    const char* expected;
+    const char* reply;
+  };
+  const Case cases[] = {
+      {"お茶", "紅茶とコーヒー", "ジュース"},
+      {"おみくじ", "栞を一枚", "うーん"},
+      {"なぞなぞ", "なーんだ", "ねこ"},
+      {"呼び方を変えて", "何とお呼びすれば", "ゆう"},
+      {"さようなら", "来てくださいますか", "えっと"},
+  };
+  Load();
+  Say("");
+  Say("ゆう");
+  Say("ミステリ");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    EXPECT_SAYS(c.question, c.expected);
+    Say(c.reply);
+    EXPECT_SAYS("こんにちは", "こんにちは");
+  }
+}
+
 // Each data set answers on its own (Think with one flag bit), the enciphered
 // file of data set B 2 included.
 TEST_F(SampleCharacter, EveryDataSetAnswers) {
