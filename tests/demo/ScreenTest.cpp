@@ -74,9 +74,9 @@ class ScreenTest : public QObject {
     if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
       QSKIP("xvfb-run is not installed (Debian package xvfb)");
     QTemporaryDir dir;
-    std::filesystem::copy(KIV_SOURCE_DIR "/samples/hiyori", dir.path().toStdString(),
+    std::filesystem::copy(KIV_SOURCE_DIR "/samples/shiori", dir.path().toStdString(),
                           std::filesystem::copy_options::recursive);
-    QString character = dir.filePath(QStringLiteral("hiyori.chr"));
+    QString character = dir.filePath(QStringLiteral("shiori.chr"));
     const QString artefacts = QStringLiteral(KIV_ARTEFACT_DIR);
 
     Render cjk = RunKivdemo(character, artefacts + "/kivdemo-screen.png", QString());
