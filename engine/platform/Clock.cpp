@@ -47,10 +47,8 @@ double NowLocal() {
   std::tm local{};
   localtime_r(&seconds, &local);
   // Local wall-clock time as if it were UTC, so the day count is the local one.
-  return LocalMillisecondsToDateTime(ms + static_cast<int64_t>(local.tm_gmtoff) * 1000);
-}
-
-double LocalMillisecondsToDateTime(int64_t localMs) {
+  int64_t localSeconds = static_cast<int64_t>(seconds) + local.tm_gmtoff;
+  int64_t localMs = localSeconds * 1000 + ms % 1000;
   int64_t days = localMs / kMsPerDay;
   int64_t dayMs = localMs % kMsPerDay;
   if (dayMs < 0) {

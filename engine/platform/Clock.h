@@ -18,10 +18,6 @@ namespace kiv::platform {
 // The current local date and time as a date-time value, to the millisecond.
 double NowLocal();
 
-// The date-time value of a local wall-clock time given as milliseconds since
-// 1970-01-01 00:00 (negative before): how NowLocal encodes the system clock.
-double LocalMillisecondsToDateTime(int64_t localMs);
-
 // The time of day in UTC in milliseconds (0 .. 86'399'999), used to reseed
 // the pseudo-random generator.
 uint32_t UtcTimeOfDayMs();

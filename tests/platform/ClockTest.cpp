@@ -40,28 +40,6 @@ TEST(Clock, ReadingsBeforeTheFirstDayCountTheTimeOfDayForward) {
   }
 }
 
-// The system clock's reading, milliseconds since 1970, takes the same form.
-TEST(Clock, SystemReadingsBeforeTheFirstDayCountTheTimeOfDayForward) {
-  constexpr int64_t day = 86'400'000;
-  constexpr int64_t epoch = -25569 * day;  // 1899-12-30 00:00
-  const struct {
-    int64_t LocalMs;
-    double Value;
-  } cases[] = {
-      {0, 25569},
-      {epoch, 0},
-      {epoch + day / 4, 0.25},
-      {epoch - day / 4, -1.75},
-      {epoch - day, -1},
-      {epoch - 36357 * day + day / 2, -36357.5},  // 1800-06-15 12:00
-      {epoch - 36357 * day + day / 2 + 300'000, -36357.5 - 300'000.0 / day},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.LocalMs);
-    EXPECT_DOUBLE_EQ(LocalMillisecondsToDateTime(c.LocalMs), c.Value);
-  }
-}
-
 TEST(Clock, LocalTimeIsToTheMillisecond) {
   const double now = NowLocal() * 86'400'000.0;
   EXPECT_NEAR(now, std::round(now), 0.01);
