@@ -765,6 +765,11 @@ const PatternCase kPatterns[] = {
     {"[^0-9]", "123", false},
     {"[^0-9]", "12a", true},
     {"[^あ]", "あ", false},
+    {"[亜-熙]", "語", true},  // ranges run over code page 932 codes
+    {"[一-龠]", "愛", false},
+    {"[^一-龠]", "愛", true},
+    {"[話-腕]", "話", true},
+    {"[\\104237-\\114162]", "話", true},
     {"^[^]x]$", "]", false},
     {"^[^]x]$", "y", true},
     {"[0-9][0-9]", "a1b2", false},

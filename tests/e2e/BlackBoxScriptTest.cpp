@@ -402,6 +402,13 @@ TEST_F(BlackBoxScript, LikeSearchesWithDigitWildcards) {
       {"", "{LIKEこんにちは|にち}", "True"},
       {"", "{LIKEこんにちは|^に}", "False"},
       {"", "{LIKE|x}", "False"},
+      // Ranges run over code page 932 codes.
+      {"", "{LIKE語|[亜-熙]}", "True"},
+      {"", "{LIKE話|[亜-腕]}", "True"},
+      {"", "{LIKE愛|[一-龠]}", "False"},
+      {"", "{LIKE愛|[^一-龠]}", "True"},
+      {"", "{LIKE話|[話-腕]}", "True"},
+      {"", "{LIKE話|[\\104237-\\114162]}", "True"},
       // A pattern the matcher cannot read is no match, not a failure.
       {"", "{LIKEabc|(}", "False"},
       {"", "{LIKEabc|[}", "False"},
