@@ -22,6 +22,12 @@ double NowLocal();
 // the pseudo-random generator.
 uint32_t UtcTimeOfDayMs();
 
+// The date-time value of `days`, a day count since 1899-12-30 00:00 on a
+// straight time line: unchanged from that midnight on, the time of day
+// counted forward from its own day's midnight before it. Both sides of the
+// clock build their readings through it.
+double EncodeStraightDays(double days);
+
 // Test hook (internal, not exported): while set, the system clock is taken to
 // show these values. localNow is the local wall-clock time as days since
 // 1899-12-30 00:00 on a straight time line (1800-06-15 12:00 is -36356.5);

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <ctime>
 #include <mutex>
 
@@ -18,18 +17,6 @@ std::mutex gTestMutex;
 std::optional<double> gFixedNow;
 std::optional<uint32_t> gFixedUtcMs;
 
-// The date-time value of the instant `timeOfDay` (a fraction of a day) into
-// `day`, the day counted from 1899-12-30: before that date the sign applies
-// to the time of day too.
-double Encode(double day, double timeOfDay) { return day < 0 ? day - timeOfDay : day + timeOfDay; }
-
-// The fixed reading of the test hook, a straight-line day count.
-double EncodeStraight(double days) {
-  if (days >= 0) return days;
-  const double day = std::floor(days);
-  return Encode(day, days - day);
-}
-
 int64_t UnixMillisecondsNow() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -40,7 +27,7 @@ int64_t UnixMillisecondsNow() {
 double NowLocal() {
   {
     std::lock_guard<std::mutex> lock(gTestMutex);
-    if (gFixedNow) return EncodeStraight(*gFixedNow);
+    if (gFixedNow) return EncodeStraightDays(*gFixedNow);
   }
   int64_t ms = UnixMillisecondsNow();
   std::time_t seconds = static_cast<std::time_t>(ms / 1000);
@@ -55,7 +42,8 @@ double NowLocal() {
     dayMs += kMsPerDay;
     --days;
   }
-  return Encode(kUnixEpochDays + static_cast<double>(days), static_cast<double>(dayMs) / kMsPerDay);
+  return EncodeStraightDays(kUnixEpochDays + static_cast<double>(days) +
+                            static_cast<double>(dayMs) / kMsPerDay);
 }
 
 uint32_t UtcTimeOfDayMs() {

@@ -36,14 +36,13 @@ int64_t MillisecondOfDay(const SYSTEMTIME& t) {
 double NowLocal() {
   {
     std::lock_guard<std::mutex> lock(gTestMutex);
-    if (gFixedNow) return *gFixedNow;
+    if (gFixedNow) return EncodeStraightDays(*gFixedNow);
   }
   SYSTEMTIME local;
   ::GetLocalTime(&local);
   const int64_t days = DaysSince18991230(local.wYear, local.wMonth, local.wDay);
   const double time = static_cast<double>(MillisecondOfDay(local)) / kMsPerDay;
-  // Before the epoch the day counts down and the time of day still counts up.
-  return days >= 0 ? static_cast<double>(days) + time : static_cast<double>(days) - time;
+  return EncodeStraightDays(static_cast<double>(days) + time);
 }
 
 uint32_t UtcTimeOfDayMs() {
