@@ -101,7 +101,10 @@ KIV_EXPORT void* KIV_CALL GetProperty(int32_t Id, void* Text, int32_t* Size);
 /* Sets a property from Text (inbound block) holding a key, a comma and the
  * value (later commas belong to the value): "allowexecute" and "user.sex"
  * take exactly "true" or "false"; "user.myoji", "user.namae",
- * "user.handlename" and "user.nickname" any text; "user.birthday" a
+ * "user.handlename" and "user.nickname" any text, kept as what a user typed:
+ * its braces and square brackets are stored full-width, so that it never
+ * opens a tag (they read back full-width, as does the user's part of
+ * "operatemessage"); "user.birthday" a
  * ten-character date such as 2000/01/01. Returns an outbound block echoing
  * key, comma and value when a field was changed, otherwise nil (size not
  * written). Ordinal 1. */
