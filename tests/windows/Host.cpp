@@ -10,6 +10,7 @@
 // After windows.h.
 #include <shellapi.h>
 
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -274,10 +275,18 @@ int main() {
     Check(fs::exists(variables) && fs::file_size(variables) > 0,
           "FreeLibrary writes the variables file");
   }
+  // A host whose C runtime uses a decimal comma: the engine's numbers keep
+  // their point.
+  const bool comma = std::setlocale(LC_ALL, "German_Germany.1252") != nullptr &&
+                     *std::localeconv()->decimal_point == ',';
   {
     TEngine engine(dll);
     const int32_t id = engine.Load(character.wstring());
     Check(id == 1, "a loaded-again library starts at id 1: " + std::to_string(id));
+    if (comma) {
+      ExpectText(engine.Expand(id, L"{COUNT51:1.25}[{COUNT51}]"), L"{COUNT51:1.25}[1.25]",
+                 "numbers under a decimal-comma locale");
+    }
     ExpectText(engine.Expand(id, L"{COUNT50}/{FLAG99}/{MEMO50}"), L"2.5/True/日本語",
                "variables read back at the next load");
 
@@ -333,6 +342,7 @@ int main() {
     ExpectText(engine.Expand(id, L"{RESULT}"), L"結果 late", "its result is read after a reload");
   }
 
+  std::setlocale(LC_ALL, "C");
   if (gLastSizeProblem)
     Check(false, "an outbound block and its size disagree: " + Show(gLastSizeProblem));
   std::error_code ignored;
