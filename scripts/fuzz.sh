@@ -43,7 +43,7 @@ for t in "${selected[@]}"; do
   # targets that expand scripts allow ten.
   timeout=1
   case $t in fuzz_expand_tags | fuzz_character | fuzz_exports) timeout=10 ;; esac
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=64 UBSAN_OPTIONS=print_stacktrace=1 \
     "build-fuzz/fuzz/$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout="$timeout" \
     -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$t-" "${dict[@]}" \
     ${FUZZ_FLAGS:-} "build-fuzz/corpus/$t" "fuzz/corpus/$t"

@@ -71,7 +71,7 @@ TEST(SaveFault, KilledAtRandomPointsOfALongRunOfSaves) {
       }
       _exit(1);  // never returns into the test runner
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1 + random() % 250));
     ASSERT_EQ(kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

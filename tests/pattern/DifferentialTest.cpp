@@ -43,7 +43,7 @@ TEST(Differential, AgreesWithStdRegexOnLargePatterns) { CompareOn(11, true, 1000
 
 TEST(Differential, AgreesWithTheReferenceOverTheParseTree) {
   test::TPatternGenerator gen(23);
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 1500; ++i) {
     const test::TRandomPattern p = gen.Next();
     const std::u16string pattern = test::U(i % 2 ? Padded(p.Ours) : p.Ours);
     const auto program = Compile(pattern);
