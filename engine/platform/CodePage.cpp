@@ -30,7 +30,16 @@ constexpr char16_t DecodePair(uint8_t lead, uint8_t trail) {
 // lowest code that decodes to a unit, then Windows' own choices on top.
 struct TEncodeTable {
   std::array<uint16_t, 65536> code{};
+  // The same without Windows' best-fit look-alikes: only codes that decode
+  // back to their unit (what AnsiCode answers).
+  std::array<uint16_t, 65536> exact{};
 };
+
+char16_t DecodeCode(uint16_t code) {
+  return code < 0x100
+             ? kSingleByte[code]
+             : DecodePair(static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code & 0xFF));
+}
 
 void FillEncodeTable(TEncodeTable* t) {
   for (int b = 0x100; b-- > 0;) {
@@ -46,6 +55,10 @@ void FillEncodeTable(TEncodeTable* t) {
       t->code[unit] = static_cast<uint16_t>(code);
   }
   for (const TEncodeException& e : kEncodeExceptions) t->code[e.Unit] = e.Code;
+  for (size_t unit = 1; unit < t->code.size(); ++unit) {
+    const uint16_t code = t->code[unit];
+    if (code != 0 && DecodeCode(code) == unit) t->exact[unit] = code;
+  }
 }
 
 // Plain static storage filled once, on first use. It has no destructor, so
@@ -86,11 +99,11 @@ std::u16string AnsiToUnicode(std::string_view cp932) {
 
 int32_t AnsiCode(char16_t unit) {
   if (unit == 0) return 0;
-  const uint16_t code = GetEncodeTable().code[unit];
+  const uint16_t code = GetEncodeTable().exact[unit];
   return code == 0 ? -1 : code;
 }
 
-const uint16_t* AnsiCodeTable() { return GetEncodeTable().code.data(); }
+const uint16_t* AnsiCodeTable() { return GetEncodeTable().exact.data(); }
 
 std::string UnicodeToAnsi(std::u16string_view text) {
   const TEncodeTable& t = GetEncodeTable();

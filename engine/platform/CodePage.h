@@ -33,8 +33,9 @@ std::string UnicodeToAnsi(std::u16string_view text);
 // The code page 932 code of one UTF-16 unit, by table lookup: the byte of a
 // single-byte character, lead byte * 256 + trail byte for a double-byte one
 // (U+3042 "あ" gives 0x82A0); -1 for a unit with no code page 932 form (a
-// surrogate, a character the code page lacks). A character the code page
-// holds twice gives the code UnicodeToAnsi writes for it.
+// surrogate, a character the code page lacks, including one UnicodeToAnsi
+// writes as a best-fit look-alike such as "e" for é). A character the code
+// page holds twice gives the code UnicodeToAnsi writes for it.
 int32_t AnsiCode(char16_t unit);
 
 // The table behind AnsiCode, for loops that look up many units: entry u is

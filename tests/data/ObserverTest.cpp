@@ -138,7 +138,7 @@ TEST(Diagnostics, APatternFaultNamesItsColumnInTheFieldAsWritten) {
 
 TEST(Diagnostics, FilesNotInCodePage932) {
   DataFiles files;
-  files.Dir().WriteBytes("bad.txt", "ok,x\r\n\x82,y\r\n");  // a lone lead byte
+  files.Dir().WriteBytes("bad.txt", "ok,x\r\ny,\x82\r\n");  // a lone lead byte
   Collect sink;
   TTessalDataB set(false, Identity());
   set.FDiagnostics = &sink;

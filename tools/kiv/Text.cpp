@@ -57,8 +57,14 @@ std::u16string ThroughCodePage(std::u16string_view Text, std::vector<std::u16str
     const size_t width = (Text[i] >= 0xD800 && Text[i] <= 0xDBFF && i + 1 < Text.size()) ? 2 : 1;
     const std::u16string_view one = Text.substr(i, width);
     const std::u16string back = kiv::platform::AnsiToUnicode(kiv::platform::UnicodeToAnsi(one));
-    if (back != one && Lost != nullptr) Lost->emplace_back(one);
-    out += back;
+    if (back == one) {
+      out += back;
+    } else {
+      // One "?" for the character, whatever the code page would make of it
+      // (a pair of "?" for a surrogate pair, a best-fit look-alike for é).
+      out += u'?';
+      if (Lost != nullptr) Lost->emplace_back(one);
+    }
     i += width;
   }
   return out;
