@@ -127,13 +127,13 @@ class TChat {
  private:
   void Say(const std::u16string& Text) {
     std::vector<std::u16string> lost;
-    ThroughCodePage(Text, &lost);
+    const std::u16string sent = ThroughCodePage(Text, &lost);
     for (const std::u16string& ch : lost) {
       std::fprintf(stderr,
                    "kiv chat: warning: \"%s\" has no code page 932 form; it is sent as \"?\"\n",
                    ToUtf8(ch).c_str());
     }
-    FLast = FSession.Talk(Text);
+    FLast = FSession.Talk(sent);
     if (FLast->NoAnswer()) {
       std::printf("(no answer)\n");
     } else if (FLast->Shown.empty()) {
