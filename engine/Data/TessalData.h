@@ -20,6 +20,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "Data/DataFile.h"
+#include "Utils/AnswerList.h"
 
 namespace kiv {
 
@@ -57,6 +62,58 @@ class TTessalData {
 
   // The chosen entry is used up in a once-only set.
   void UseUp(bool& Used);
+
+  // The load every kind shares: reads the file (nothing when it does not
+  // exist), lets Walk(lines, Add) turn its lines into entries and calls
+  // Prepare. Add(Datum, IsMarker) appends one entry and counts it in
+  // FAvailable unless it is a marker. The entries stored before a failure
+  // stay, and Prepare runs all the same.
+  template <class Datum, class WalkLines>
+  void LoadEntries(const std::u16string& FileName, std::vector<Datum>& Data, WalkLines Walk) {
+    const auto lines = ReadDataFile(FileName);
+    if (!lines) return;
+    Data.reserve(Data.size() + lines->size());
+    const auto add = [&](Datum datum, bool marker) {
+      if (!marker) ++FAvailable;
+      Data.push_back(std::move(datum));
+    };
+    try {
+      Walk(*lines, add);
+    } catch (...) {
+      Data.shrink_to_fit();
+      Prepare();
+      throw;
+    }
+    Data.shrink_to_fit();
+    Prepare();
+  }
+
+  // The same for the comma-text kinds: Make(first, fields) builds the entry
+  // of one line (see ForEachFieldLine), a marker when first is "{PRIOR}".
+  template <class Datum, class MakeDatum>
+  void LoadFieldEntries(const std::u16string& FileName, std::vector<Datum>& Data, size_t MinFields,
+                        MakeDatum Make) {
+    LoadEntries(FileName, Data, [&](const std::vector<std::u16string>& lines, const auto& add) {
+      ForEachFieldLine(lines, MinFields,
+                       [&](std::u16string first, std::vector<std::u16string>& fields) {
+                         const bool marker = first == kPrior;
+                         add(Make(std::move(first), fields), marker);
+                       });
+    });
+  }
+
+  // The answer of the chosen entry, which is used up in a once-only set.
+  template <class Datum>
+  std::u16string Take(Datum& Chosen) {
+    UseUp(Chosen.Used);
+    return Chosen.Answer;
+  }
+  // The answer of the entry List draws; the empty text when List is empty.
+  template <class Datum>
+  std::u16string Take(std::vector<Datum>& Data, TAnswerList& List) {
+    if (List.FCount == 0) return {};
+    return Take(Data[List.Choose()]);
+  }
 };
 
 }  // namespace kiv

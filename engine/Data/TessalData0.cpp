@@ -17,15 +17,10 @@ TTessalData0::~TTessalData0() = default;
 void TTessalData0::Prepare() {}
 
 void TTessalData0::LoadFromFile(const std::u16string& FileName) {
-  const auto lines = ReadDataFile(FileName);
-  if (!lines) return;
-  FData.reserve(FData.size() + lines->size());
-  ForEachFieldLine(*lines, 2, [&](std::u16string condition, std::vector<std::u16string>& fields) {
-    if (condition != kPrior) ++FAvailable;
-    FData.push_back({std::move(condition), std::move(fields[1])});
-  });
-  FData.shrink_to_fit();
-  Prepare();
+  LoadFieldEntries(FileName, FData, 2,
+                   [](std::u16string condition, std::vector<std::u16string>& fields) {
+                     return TDatum0{std::move(condition), std::move(fields[1])};
+                   });
 }
 
 void TTessalData0::Clear() {
@@ -44,10 +39,7 @@ std::u16string TTessalData0::Answer(const std::u16string& /*Input*/) {
       FData.size(), [&](uint32_t i) { return FData[i].Condition == kPrior; },
       [&](uint32_t i) { return FData[i].Used; },
       [&](uint32_t i) { return ConditionHolds(FData[i]); }, list);
-  if (list.FCount == 0) return {};
-  TDatum0& chosen = FData[list.Choose()];
-  UseUp(chosen.Used);
-  return chosen.Answer;
+  return Take(FData, list);
 }
 
 }  // namespace kiv

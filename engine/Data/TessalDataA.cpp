@@ -21,22 +21,10 @@ void TTessalDataA::Prepare() {
 }
 
 void TTessalDataA::LoadFromFile(const std::u16string& FileName) {
-  const auto lines = ReadDataFile(FileName);
-  if (!lines) return;
-  FData.reserve(FData.size() + lines->size());
-  try {
-    ForEachFieldLine(*lines, 3, [&](std::u16string last, std::vector<std::u16string>& fields) {
-      if (last != kPrior) ++FAvailable;
-      FData.push_back({pattern::TbmRExp(std::move(last)), pattern::TbmRExp(PrepareField(fields[1])),
-                       std::move(fields[2])});
-    });
-  } catch (...) {
-    FData.shrink_to_fit();
-    Prepare();
-    throw;
-  }
-  FData.shrink_to_fit();
-  Prepare();
+  LoadFieldEntries(FileName, FData, 3,
+                   [](std::u16string last, std::vector<std::u16string>& fields) {
+                     return TDatumA{std::move(last), PrepareField(fields[1]), std::move(fields[2])};
+                   });
 }
 
 void TTessalDataA::Clear() {
@@ -53,9 +41,7 @@ void TTessalDataA::Clear() {
 
 void TTessalDataA::SetLastAnswer(const std::u16string& Text) { FLastAnswer = NormalizeText(Text); }
 
-bool TTessalDataA::IsMarker(uint32_t Index) const {
-  return FData[Index].LastPattern.GetPattern() == kPrior;
-}
+bool TTessalDataA::IsMarker(uint32_t Index) const { return FData[Index].LastPattern == kPrior; }
 
 void TTessalDataA::EnsureIndex() {
   if (FIndexedSize == FData.size()) return;
@@ -67,8 +53,8 @@ void TTessalDataA::EnsureIndex() {
       FGroups.AddMarker(i);
       continue;
     }
-    FLastIndex.Add(i, FData[i].LastPattern.GetPattern());
-    FInputIndex.Add(i, FData[i].InputPattern.GetPattern());
+    FLastIndex.Add(i, FData[i].LastPattern);
+    FInputIndex.Add(i, FData[i].InputPattern);
   }
   FLastIndex.Build();
   FInputIndex.Build();
@@ -82,7 +68,7 @@ void TTessalDataA::FindLastMatches() {
   if (FLastMatchesValid && FLastMatchesFor == FLastAnswer) return;
   FLastIndex.Candidates(FLastAnswer, FLastMatches);
   std::erase_if(FLastMatches, [&](uint32_t i) {
-    return !FLastMatchers.Matches(i, FData[i].LastPattern.GetPattern(), FLastAnswer);
+    return !FLastMatchers.Matches(i, FData[i].LastPattern, FLastAnswer);
   });
   FLastMatchesFor = FLastAnswer;
   FLastMatchesValid = true;
@@ -94,7 +80,7 @@ std::u16string TTessalDataA::Answer(const std::u16string& Input) {
   FindLastMatches();
   FInputIndex.Candidates(Input, FCandidates);
   const auto inputMatches = [&](uint32_t i) {
-    return !FData[i].Used && FInputMatchers.Matches(i, FData[i].InputPattern.GetPattern(), Input);
+    return !FData[i].Used && FInputMatchers.Matches(i, FData[i].InputPattern, Input);
   };
   TAnswerList list(kAnswerGrowBy);
   if (FLastMatches.size() <= FCandidates.size()) {
@@ -107,30 +93,7 @@ std::u16string TTessalDataA::Answer(const std::u16string& Input) {
         },
         list);
   }
-  return Take(list);
-}
-
-std::u16string TTessalDataA::PlainAnswer(const std::u16string& Input) {
-  TAnswerList list(kAnswerGrowBy);
-  WalkGroups(
-      FData.size(), [&](uint32_t i) { return IsMarker(i); },
-      [&](uint32_t i) { return FData[i].Used; },
-      [&](uint32_t i) {
-        try {
-          return FData[i].LastPattern.Search(FLastAnswer) && FData[i].InputPattern.Search(Input);
-        } catch (const pattern::EbmREToken&) {
-          return false;
-        }
-      },
-      list);
-  return Take(list);
-}
-
-std::u16string TTessalDataA::Take(TAnswerList& List) {
-  if (List.FCount == 0) return {};
-  TDatumA& chosen = FData[List.Choose()];
-  UseUp(chosen.Used);
-  return chosen.Answer;
+  return Take(FData, list);
 }
 
 }  // namespace kiv

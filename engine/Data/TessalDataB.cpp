@@ -16,21 +16,10 @@ TTessalDataB::~TTessalDataB() = default;
 void TTessalDataB::Prepare() { FIndexedSize = kStale; }
 
 void TTessalDataB::LoadFromFile(const std::u16string& FileName) {
-  const auto lines = ReadDataFile(FileName);
-  if (!lines) return;
-  FData.reserve(FData.size() + lines->size());
-  try {
-    ForEachFieldLine(*lines, 2, [&](std::u16string pattern, std::vector<std::u16string>& fields) {
-      if (pattern != kPrior) ++FAvailable;
-      FData.push_back({pattern::TbmRExp(std::move(pattern)), std::move(fields[1])});
-    });
-  } catch (...) {
-    FData.shrink_to_fit();
-    Prepare();
-    throw;
-  }
-  FData.shrink_to_fit();
-  Prepare();
+  LoadFieldEntries(FileName, FData, 2,
+                   [](std::u16string pattern, std::vector<std::u16string>& fields) {
+                     return TDatumB{std::move(pattern), std::move(fields[1])};
+                   });
 }
 
 void TTessalDataB::Clear() {
@@ -42,9 +31,7 @@ void TTessalDataB::Clear() {
   FIndexedSize = kStale;
 }
 
-bool TTessalDataB::IsMarker(uint32_t Index) const {
-  return FData[Index].InputPattern.GetPattern() == kPrior;
-}
+bool TTessalDataB::IsMarker(uint32_t Index) const { return FData[Index].InputPattern == kPrior; }
 
 void TTessalDataB::EnsureIndex() {
   if (FIndexedSize == FData.size()) return;
@@ -54,7 +41,7 @@ void TTessalDataB::EnsureIndex() {
     if (IsMarker(i))
       FGroups.AddMarker(i);
     else
-      FIndex.Add(i, FData[i].InputPattern.GetPattern());
+      FIndex.Add(i, FData[i].InputPattern);
   }
   FIndex.Build();
   FIndexedSize = FData.size();
@@ -68,33 +55,10 @@ std::u16string TTessalDataB::Answer(const std::u16string& Input) {
   CollectFirstGroup(
       FCandidates, FGroups,
       [&](uint32_t i) {
-        return !FData[i].Used && FMatchers.Matches(i, FData[i].InputPattern.GetPattern(), Input);
+        return !FData[i].Used && FMatchers.Matches(i, FData[i].InputPattern, Input);
       },
       list);
-  return Take(list);
-}
-
-std::u16string TTessalDataB::PlainAnswer(const std::u16string& Input) {
-  TAnswerList list(kAnswerGrowBy);
-  WalkGroups(
-      FData.size(), [&](uint32_t i) { return IsMarker(i); },
-      [&](uint32_t i) { return FData[i].Used; },
-      [&](uint32_t i) {
-        try {
-          return FData[i].InputPattern.Search(Input);
-        } catch (const pattern::EbmREToken&) {
-          return false;
-        }
-      },
-      list);
-  return Take(list);
-}
-
-std::u16string TTessalDataB::Take(TAnswerList& List) {
-  if (List.FCount == 0) return {};
-  TDatumB& chosen = FData[List.Choose()];
-  UseUp(chosen.Used);
-  return chosen.Answer;
+  return Take(FData, list);
 }
 
 }  // namespace kiv

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "Data/DataFile.h"
-#include "Data/GroupWalk.h"
 #include "Utils/Random.h"
 #include "Utils/TextUtils.h"
 
@@ -18,21 +17,16 @@ TTessalDataC::~TTessalDataC() = default;
 
 void TTessalDataC::Prepare() {}
 
+// Every line is an entry; only the markers compare in normalised form.
 void TTessalDataC::LoadFromFile(const std::u16string& FileName) {
-  const auto lines = ReadDataFile(FileName);
-  if (!lines) return;
-  FData.reserve(FData.size() + lines->size());
-  for (const std::u16string& line : *lines) {
-    const std::u16string normalized = NormalizeText(line);
-    if (normalized == kEndOfData) break;
-    if (normalized == kPrior) {
-      FData.push_back({std::u16string(kPrior)});
-    } else {
-      ++FAvailable;
-      FData.push_back({line});
+  LoadEntries(FileName, FData, [](const std::vector<std::u16string>& lines, const auto& add) {
+    for (const std::u16string& line : lines) {
+      const std::u16string normalized = NormalizeText(line);
+      if (normalized == kEndOfData) return;
+      const bool marker = normalized == kPrior;
+      add(TDatumC{marker ? std::u16string(kPrior) : line}, marker);
     }
-  }
-  FData.shrink_to_fit();
+  });
 }
 
 void TTessalDataC::Clear() {
@@ -82,22 +76,14 @@ uint32_t TTessalDataC::NthUnused(uint32_t Group, uint32_t N) const {
   }
 }
 
-std::u16string TTessalDataC::PlainAnswer(const std::u16string& /*Input*/) {
-  EnsureCounts();  // Take keeps them
-  TAnswerList list(kAnswerGrowBy);
-  WalkGroups(
-      FData.size(), [&](uint32_t i) { return FData[i].Answer == kPrior; },
-      [&](uint32_t i) { return FData[i].Used; }, [](uint32_t) { return true; }, list);
-  if (list.FCount == 0) return {};
-  const uint32_t index = list.Choose();
-  return Take(index, FGroups.GroupOf(index));
+std::u16string TTessalDataC::TEST_Take(uint32_t Index) {
+  EnsureCounts();
+  return Take(Index, FGroups.GroupOf(Index));
 }
 
 std::u16string TTessalDataC::Take(uint32_t Index, uint32_t Group) {
-  TDatumC& chosen = FData[Index];
   if (FOnce) --FUnused[Group];
-  UseUp(chosen.Used);
-  return chosen.Answer;
+  return TTessalData::Take(FData[Index]);
 }
 
 }  // namespace kiv

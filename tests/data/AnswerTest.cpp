@@ -12,12 +12,14 @@
 #include "Data/TessalDataB.h"
 #include "Data/TessalDataC.h"
 #include "DataTestSupport.h"
+#include "PlainWalk.h"
 
 namespace kiv {
 namespace {
 
 using test::DataFiles;
 using test::FixedClock;
+using test::PlainAnswer;
 using test::Said;
 using test::U;
 using test::Utf8;
@@ -172,7 +174,7 @@ TEST(PatternMatch, KindBRules) {
       TTessalDataB set(false, Never);
       set.LoadFromFile(files.Write("b.txt", {c.Line}));
       const auto said = Said(c.Utterance);
-      const auto answer = plain ? set.PlainAnswer(said) : set.Answer(said);
+      const auto answer = plain ? PlainAnswer(set, said) : set.Answer(said);
       EXPECT_EQ(answer == u"x", c.Matches) << (plain ? "plain walk" : "indexed");
     }
   }
@@ -203,7 +205,7 @@ TEST_F(KindA, LastAnswerMustMatchToo) {
   EXPECT_EQ(Utf8(Set.Answer(Said("晴れ"))), "はじめまして");
   Set.SetLastAnswer(U("天気はどう？"));
   EXPECT_EQ(Utf8(Set.Answer(Said("晴れ"))), "よかったね");
-  EXPECT_EQ(Utf8(Set.PlainAnswer(Said("晴れ"))), "よかったね");
+  EXPECT_EQ(Utf8(PlainAnswer(Set, Said("晴れ"))), "よかったね");
   Set.SetLastAnswer(U("ごはんは？"));
   EXPECT_EQ(Set.Answer(Said("晴れ")), u"");
   Set.SetLastAnswer(u"");  // a Think that produced nothing

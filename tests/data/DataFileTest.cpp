@@ -30,12 +30,12 @@ std::vector<std::u16string> Keys(const TTessalData0& set) {
 }
 std::vector<std::u16string> Keys(const TTessalDataA& set) {
   std::vector<std::u16string> out;
-  for (const auto& d : set.FData) out.push_back(d.LastPattern.GetPattern());
+  for (const auto& d : set.FData) out.push_back(d.LastPattern);
   return out;
 }
 std::vector<std::u16string> Keys(const TTessalDataB& set) {
   std::vector<std::u16string> out;
-  for (const auto& d : set.FData) out.push_back(d.InputPattern.GetPattern());
+  for (const auto& d : set.FData) out.push_back(d.InputPattern);
   return out;
 }
 std::vector<std::u16string> Keys(const TTessalDataC& set) {
@@ -159,7 +159,7 @@ TEST(DataFileFrame, CommaTextFieldsOfKindB) {
   ASSERT_EQ(set.FData.size(), 3u);
   EXPECT_EQ(set.FData[0].Answer, u"b");  // «a b,c» is «a», «b», «c»
   EXPECT_EQ(set.FData[1].Answer, u"");
-  EXPECT_EQ(set.FData[2].InputPattern.GetPattern(), u"P,Q");
+  EXPECT_EQ(set.FData[2].InputPattern, u"P,Q");
   EXPECT_EQ(set.FData[2].Answer, u"say \"hi\"");
 }
 
@@ -167,7 +167,7 @@ TEST(DataFileFrame, AnswersAreStoredAsWritten) {
   DataFiles files;
   TTessalDataB set(false, Never);
   set.LoadFromFile(files.Write("b.txt", {"ｈｅｌｌｏ,Ｈｅｌｌｏ{user}さん"}));
-  EXPECT_EQ(set.FData[0].InputPattern.GetPattern(), u"HELLO");
+  EXPECT_EQ(set.FData[0].InputPattern, u"HELLO");
   EXPECT_EQ(Utf8(set.Answer(test::Said("hello"))), "Ｈｅｌｌｏ{user}さん");
 }
 

@@ -19,9 +19,10 @@
 #include "Data/TessalDataB.h"
 #include "Data/TessalDataC.h"
 #include "DataTestSupport.h"
+#include "PlainWalk.h"
 #include "character/CharacterFolder.h"
-#include "platform/CodePage.h"
 #include "pattern/Pattern.h"
+#include "platform/CodePage.h"
 #include "support/RandomInput.h"
 
 namespace kiv {
@@ -30,6 +31,7 @@ namespace {
 using test::DataFiles;
 using test::Escaped;
 using test::FixedClock;
+using test::PlainAnswer;
 using test::TRandomInput;
 
 class HostileData {
@@ -148,16 +150,14 @@ TEntryFacts Facts(const std::vector<TDatum>& data, IsMarker Marker, HasFaultyPat
 
 TEntryFacts FactsOf(const TTessalDataA& set) {
   return Facts(
-      set.FData, [](const TDatumA& d) { return d.LastPattern.GetPattern() == kPrior; },
-      [](const TDatumA& d) {
-        return IsFaulty(d.LastPattern.GetPattern()) || IsFaulty(d.InputPattern.GetPattern());
-      });
+      set.FData, [](const TDatumA& d) { return d.LastPattern == kPrior; },
+      [](const TDatumA& d) { return IsFaulty(d.LastPattern) || IsFaulty(d.InputPattern); });
 }
 
 TEntryFacts FactsOf(const TTessalDataB& set) {
   return Facts(
-      set.FData, [](const TDatumB& d) { return d.InputPattern.GetPattern() == kPrior; },
-      [](const TDatumB& d) { return IsFaulty(d.InputPattern.GetPattern()); });
+      set.FData, [](const TDatumB& d) { return d.InputPattern == kPrior; },
+      [](const TDatumB& d) { return IsFaulty(d.InputPattern); });
 }
 
 TEntryFacts FactsOf(const TTessalDataC& set) {
@@ -167,13 +167,13 @@ TEntryFacts FactsOf(const TTessalDataC& set) {
 }
 
 std::u16string Ask(TTessalDataA& set, bool plain, const std::u16string& said) {
-  std::u16string answer = plain ? set.PlainAnswer(said) : set.Answer(said);
+  std::u16string answer = plain ? PlainAnswer(set, said) : set.Answer(said);
   set.SetLastAnswer(answer);
   return answer;
 }
 template <class TSet>
 std::u16string Ask(TSet& set, bool plain, const std::u16string& said) {
-  return plain ? set.PlainAnswer(said) : set.Answer(said);
+  return plain ? PlainAnswer(set, said) : set.Answer(said);
 }
 
 std::u16string Never(const std::u16string&) { return u"False"; }
