@@ -6,8 +6,10 @@
 // back and splicing a value in front of the unread rest is an append. No
 // splice ever moves the rest of a long text, and saved texts are moved, not
 // copied, so an expansion costs time linear in the characters it reads.
-// Positions are those of the work text as if it were one string: the brace
-// positions say where scanning goes on after a value has replaced its tag.
+// Scanning always goes on at the front of the unread rest, so no position in
+// the work text is kept: a value spliced in front of it is read next, and a
+// remnant goes to the current text, already read. The saved texts are the
+// stack of open braces; their count is the nesting depth.
 #include "Character/Script/ExpandScript.h"
 
 #include <algorithm>
@@ -42,7 +44,6 @@ class TExpansion {
         if (early) return std::move(*early);
       } else {
         FCurrent.push_back(c);
-        ++FPosition;
       }
     }
     return Finish();
@@ -50,10 +51,8 @@ class TExpansion {
 
  private:
   void OpenTag() {
-    FBraces.Push(FPosition);
     FSaved.Push(std::move(FCurrent));
     FCurrent.clear();
-    ++FPosition;
   }
 
   // Returns the result of the whole expansion when it ends here: the empty
@@ -63,17 +62,15 @@ class TExpansion {
     if (FEvaluations >= FMaxEvaluations) return Finish();
     ++FEvaluations;
     const std::u16string r = std::move(FCurrent);
-    const int depth = FBraces.Count();
+    const int depth = FSaved.Count();
     std::u16string value = EvaluateTag(r);
     if (depth == 0) return std::u16string();
     if (!value.empty() || depth >= 3) {
       if (value.size() > MaxInsertedUnits - FInserted) return Finish();
       FInserted += value.size();
-      FPosition = FBraces.Pop();
       FCurrent = FSaved.Pop();
       FUnread.append(value.rbegin(), value.rend());
     } else {
-      FPosition = FBraces.Pop() + static_cast<int32_t>(r.size()) + 2;
       FCurrent = FSaved.Pop();
       FCurrent += u'{';
       FCurrent += r;
@@ -108,9 +105,7 @@ class TExpansion {
   TCharacterState& FCharacter;
   const double FNow;
   std::u16string FUnread;  // the unread rest of the work text, reversed
-  int32_t FPosition = 1;   // 1-based position of the next character to read
   std::u16string FCurrent;
-  TIntStack FBraces;
   TStrStack FSaved;
   // Every tag written in the input may be evaluated once; the bound limits
   // only the evaluations that values read again bring about.
