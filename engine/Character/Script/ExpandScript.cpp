@@ -18,6 +18,7 @@
 
 #include "Character/Script/KeywordTable.h"
 #include "Character/Script/Tag.h"
+#include "Errors.h"
 #include "Utils/TextUtils.h"
 #include "containers.h"
 #include "platform/Clock.h"
@@ -80,7 +81,10 @@ class TExpansion {
   }
 
   // Any failure while the keyword is worked out gives the empty value; the
-  // effects it had already made stay.
+  // effects it had already made stay. A tag's own failure is
+  // ETessalTagFailure (RunTag). The catch-all stays as well, on purpose: a
+  // service a tag calls (memory, a program, a file) may fail with its own
+  // error, and no input may make an expansion report one.
   std::u16string EvaluateTag(const std::u16string& r) {
     try {
       const std::u16string n = NormalizeText(r);
@@ -89,7 +93,9 @@ class TExpansion {
       const int p = bar == std::u16string::npos ? 0 : static_cast<int>(bar) + 1;
       const TTag tag{FCharacter, r, n, static_cast<int>(n.size()), p, FNow, &FMatchWork};
       const TTagHandler handler = SelectKeyword(tag);
-      return handler ? handler(tag) : std::u16string();
+      return handler ? RunTag(handler, tag) : std::u16string();
+    } catch (const ETessalTagFailure&) {
+      return {};
     } catch (...) {
       return {};
     }
