@@ -60,6 +60,19 @@ class TCharacter : public TCharacterState {
   void SaveVariables();
   void LoadVariables();
 
+  // The name in the character file ("name"); keys the variables file.
+  const std::u16string& Name() const { return FName; }
+  // The path the character was loaded from.
+  const std::u16string& FileName() const { return FFileName; }
+  TCharacterFile& CharacterFile() const { return *FCharacterFile; }
+  // One of the eight data sets, for reading.
+  const TTessalData& DataSet(TDataSet Which) const;
+
+  // Test hook: forgets the name, so that destroying the character writes no
+  // variables file.
+  void TEST_ForgetName() { FName.clear(); }
+
+ private:
   std::unique_ptr<TTessalData0> FData01, FData02;
   std::unique_ptr<TTessalDataA> FDataA1, FDataA2;
   std::unique_ptr<TTessalDataB> FDataB1, FDataB2;
@@ -68,7 +81,6 @@ class TCharacter : public TCharacterState {
   std::u16string FName;
   std::u16string FFileName;
 
- private:
   void LoadDataSet(TTessalData& DataSet, const std::u16string& List);
   std::u16string VariablesFileName() const;
 };

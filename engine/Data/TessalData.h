@@ -11,8 +11,9 @@
 // (kind C: the whole line), short lines skipped, "{ENDOFDATA}" ending the
 // file and "{PRIOR}" making a marker, both after normalisation.
 //
-// Each kind keeps its entries in a public FData array for reading; callers
-// never change it (the pattern kinds index it, kind C counts its groups).
+// Each kind keeps its entries in a private FData array, read through Data();
+// only the set changes it (the pattern kinds index it, kind C counts its
+// groups).
 // Clear empties the entries of every kind, kind C included, so that
 // FAvailable always counts what the set can still answer.
 #pragma once
@@ -111,7 +112,7 @@ class TTessalData {
   // The answer of the entry List draws; the empty text when List is empty.
   template <class Datum>
   std::u16string Take(std::vector<Datum>& Data, TAnswerList& List) {
-    if (List.FCount == 0) return {};
+    if (List.Count() == 0) return {};
     return Take(Data[List.Choose()]);
   }
 };

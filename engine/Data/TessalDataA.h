@@ -49,9 +49,11 @@ class TTessalDataA : public TTessalData {
   void SetLastAnswer(const std::u16string& Text);
 
   std::u16string FLastAnswer;
-  TDatumAArray FData;
+  // The entries in load order, for reading.
+  const TDatumAArray& Data() const { return FData; }
 
  private:
+  TDatumAArray FData;
   bool IsMarker(uint32_t Index) const;
   void EnsureIndex();
   void FindLastMatches();

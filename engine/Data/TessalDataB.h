@@ -47,9 +47,11 @@ class TTessalDataB : public TTessalData {
   // answer: the last step of the tests' reference walk.
   std::u16string TEST_Take(uint32_t Index) { return Take(FData[Index]); }
 
-  TDatumBArray FData;
+  // The entries in load order, for reading.
+  const TDatumBArray& Data() const { return FData; }
 
  private:
+  TDatumBArray FData;
   bool IsMarker(uint32_t Index) const;
   void EnsureIndex();
 

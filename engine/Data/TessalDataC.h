@@ -40,9 +40,11 @@ class TTessalDataC : public TTessalData {
   // answer: the last step of the tests' reference walk.
   std::u16string TEST_Take(uint32_t Index);
 
-  TDatumCArray FData;
+  // The entries in load order, for reading.
+  const TDatumCArray& Data() const { return FData; }
 
  private:
+  TDatumCArray FData;
   void EnsureCounts();
   uint32_t NthUnused(uint32_t Group, uint32_t N) const;
   std::u16string Take(uint32_t Index, uint32_t Group);

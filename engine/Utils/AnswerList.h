@@ -13,6 +13,7 @@
 // a division by zero. The list never checks for duplicate indexes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -26,7 +27,15 @@ class TAnswerList {
   // (then the generator is not touched).
   uint32_t Choose();
 
-  // Read by callers and tests; only Add and Choose change them.
+  // The number of indexes held.
+  int32_t Count() const { return FCount; }
+  // The block size, at least 1.
+  int32_t GrowBy() const { return FGrowBy; }
+
+  // Test hook: the slots allocated, a multiple of the block size.
+  size_t TEST_Capacity() const { return FItems.size(); }
+
+ private:
   int32_t FCount = 0;
   int32_t FGrowBy;
   // The held indexes; its length, the capacity, is a multiple of FGrowBy.

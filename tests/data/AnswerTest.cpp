@@ -319,7 +319,7 @@ TEST(Control, ErrorFromConditionEndsAnswerWithNothingUsed) {
   set.LoadFromFile(files.Write("0.txt", {"a,1", "b,2"}));
   EXPECT_THROW(set.Answer(u""), std::runtime_error);
   EXPECT_EQ(set.FAvailable, 2);
-  EXPECT_FALSE(set.FData[0].Used);
+  EXPECT_FALSE(set.Data()[0].Used);
   tags.Throwing.clear();
   EXPECT_EQ(set.Answer(u""), u"1");
 }

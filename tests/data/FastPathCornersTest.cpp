@@ -53,7 +53,7 @@ std::u16string Ask(TTessalDataA& set, bool plain, const std::u16string& said) {
 template <class TSet>
 std::vector<bool> UsedFlags(const TSet& set) {
   std::vector<bool> used;
-  for (const auto& d : set.FData) used.push_back(d.Used);
+  for (const auto& d : set.Data()) used.push_back(d.Used);
   return used;
 }
 

@@ -40,16 +40,16 @@ inline bool PlainSearch(const std::u16string& Pattern, const std::u16string& Tex
 // any, and lets the set use up the drawn entry.
 template <class TSet, class IsMarker, class Matches>
 std::u16string PlainWalk(TSet& Set, IsMarker Marker, Matches Match) {
-  const auto& data = Set.FData;
+  const auto& data = Set.Data();
   TAnswerList list(16);
   WalkGroups(
       data.size(), Marker, [&](uint32_t i) { return data[i].Used; }, Match, list);
-  if (list.FCount == 0) return {};
+  if (list.Count() == 0) return {};
   return Set.TEST_Take(list.Choose());
 }
 
 inline std::u16string PlainAnswer(TTessalDataA& Set, const std::u16string& Input) {
-  const auto& data = Set.FData;
+  const auto& data = Set.Data();
   return PlainWalk(
       Set, [&](uint32_t i) { return data[i].LastPattern == kPrior; },
       [&](uint32_t i) {
@@ -59,14 +59,14 @@ inline std::u16string PlainAnswer(TTessalDataA& Set, const std::u16string& Input
 }
 
 inline std::u16string PlainAnswer(TTessalDataB& Set, const std::u16string& Input) {
-  const auto& data = Set.FData;
+  const auto& data = Set.Data();
   return PlainWalk(
       Set, [&](uint32_t i) { return data[i].InputPattern == kPrior; },
       [&](uint32_t i) { return PlainSearch(data[i].InputPattern, Input); });
 }
 
 inline std::u16string PlainAnswer(TTessalDataC& Set, const std::u16string& /*Input*/) {
-  const auto& data = Set.FData;
+  const auto& data = Set.Data();
   return PlainWalk(
       Set, [&](uint32_t i) { return data[i].Answer == kPrior; }, [](uint32_t) { return true; });
 }

@@ -150,19 +150,19 @@ TEntryFacts Facts(const std::vector<TDatum>& data, IsMarker Marker, HasFaultyPat
 
 TEntryFacts FactsOf(const TTessalDataA& set) {
   return Facts(
-      set.FData, [](const TDatumA& d) { return d.LastPattern == kPrior; },
+      set.Data(), [](const TDatumA& d) { return d.LastPattern == kPrior; },
       [](const TDatumA& d) { return IsFaulty(d.LastPattern) || IsFaulty(d.InputPattern); });
 }
 
 TEntryFacts FactsOf(const TTessalDataB& set) {
   return Facts(
-      set.FData, [](const TDatumB& d) { return d.InputPattern == kPrior; },
+      set.Data(), [](const TDatumB& d) { return d.InputPattern == kPrior; },
       [](const TDatumB& d) { return IsFaulty(d.InputPattern); });
 }
 
 TEntryFacts FactsOf(const TTessalDataC& set) {
   return Facts(
-      set.FData, [](const TDatumC& d) { return d.Answer == kPrior; },
+      set.Data(), [](const TDatumC& d) { return d.Answer == kPrior; },
       [](const TDatumC&) { return false; });
 }
 
@@ -264,7 +264,7 @@ TEST(DataRobustness, ControlKindOnHostileFilesAndEvents) {
       set.LoadFromFile(files.Path(name));
     }
     int32_t entries = 0;
-    for (const TDatum0& datum : set.FData) entries += datum.Condition != kPrior;
+    for (const TDatum0& datum : set.Data()) entries += datum.Condition != kPrior;
     ASSERT_EQ(set.FAvailable, entries);
     for (int turn = 0; turn < 12; ++turn) {
       const int32_t before = set.FAvailable;
