@@ -63,7 +63,7 @@ class Generator {
       case 0:
         return Word() + u"[" + Word() + u"]" + Word();
       case 1:
-        return u"(" + Word() + u"|" + Word() + u")";
+        return std::u16string(u"(").append(Word()) + u"|" + Word() + u")";
       case 2:
         return Word() + kAlphabet[Below(20)] + u"?" + Word();
       default: {

@@ -331,11 +331,12 @@ TEST(Control, OnlyTheWordTrueMatches) {
   };
   DataFiles files;
   const auto path = files.Write("0.txt", {"c,yes"});
-  for (const auto& [result, matches] : cases) {
+  for (const auto& c : cases) {
+    const std::u16string& result = c.first;  // clang 14 captures no structured binding
     SCOPED_TRACE(Utf8(result));
     TTessalData0 set(false, [&](const std::u16string&) { return result; });
     set.LoadFromFile(path);
-    EXPECT_EQ(set.Answer(u"") == u"yes", matches);
+    EXPECT_EQ(set.Answer(u"") == u"yes", c.second);
   }
 }
 

@@ -85,7 +85,7 @@ class RandomData {
       } else {
         line = Pattern();
       }
-      for (int f = 1; f < fields; ++f) line += "," + Pattern();
+      for (int f = 1; f < fields; ++f) line.append(",").append(Pattern());
       lines.push_back(line + "," + Text(3) + "_" + std::to_string(FNext++));
     }
     return lines;

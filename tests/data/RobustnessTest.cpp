@@ -82,7 +82,7 @@ class HostileData {
         return FRandom.Chance(10) ? std::string(100'000 + FRandom.Below(100'000), 'a') + ",x" : "";
       default: {
         std::string line = Field();
-        for (int f = 1; f < fields + FRandom.Between(-1, 1); ++f) line += "," + Field();
+        for (int f = 1; f < fields + FRandom.Between(-1, 1); ++f) line.append(",").append(Field());
         return line;
       }
     }
