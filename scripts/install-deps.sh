@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need (as root, or
 # through sudo when it is there). Does nothing when they are all present.
 set -euo pipefail
-pkgs=(g++ cmake make libgtest-dev libbenchmark-dev)
+pkgs=(g++ clang cmake make pkg-config libgtest-dev libbenchmark-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
