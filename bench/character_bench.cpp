@@ -225,7 +225,7 @@ class LargeBFolder {
       case 0:
         return Word(rng) + u"[" + Word(rng) + u"]";
       case 1:
-        return u"(" + Word(rng) + u"|" + Word(rng) + u")";
+        return std::u16string(u"(").append(Word(rng)) + u"|" + Word(rng) + u")";
       default: {
         std::u16string pattern = Word(rng);
         if (rng() % 3 == 0) pattern += Word(rng);

@@ -23,12 +23,14 @@
 
 #include "Data/TessalDataB.h"
 #include "Utils/TextUtils.h"
-#include "platform/CodePage.h"
+#include "data/PlainWalk.h"
 #include "pattern/Pattern.h"
+#include "platform/CodePage.h"
 
 namespace {
 
 using kiv::TTessalDataB;
+using kiv::test::PlainAnswer;
 
 // Pattern characters: katakana and common kanji.
 const std::u16string kAlphabet =
@@ -61,7 +63,7 @@ class Generator {
       case 0:
         return Word() + u"[" + Word() + u"]" + Word();
       case 1:
-        return u"(" + Word() + u"|" + Word() + u")";
+        return std::u16string(u"(").append(Word()) + u"|" + Word() + u")";
       case 2:
         return Word() + kAlphabet[Below(20)] + u"?" + Word();
       default: {
@@ -147,7 +149,7 @@ void BM_Answer(benchmark::State& state, bool plain, bool match) {
   TBenchSets& sets = SetsFor(state.range(0));
   TTessalDataB& set = Loaded(plain ? sets.Plain : sets.Indexed, sets.File);
   const std::u16string said = kiv::NormalizeText(match ? kLastOnly : kNoMatch);
-  const auto ask = [&] { return plain ? set.PlainAnswer(said) : set.Answer(said); };
+  const auto ask = [&] { return plain ? PlainAnswer(set, said) : set.Answer(said); };
   Check(ask(), match, state);  // also builds the index or compiles every pattern
   for (auto _ : state) benchmark::DoNotOptimize(ask());
 }

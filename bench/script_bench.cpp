@@ -29,7 +29,7 @@ BENCHMARK(BM_TypicalAnswer)->Repetitions(5)->ReportAggregatesOnly(true);
 // N tags, each a variable read between ordinary text.
 void BM_ManyTags(benchmark::State& state) {
   kiv::TCharacterState character;
-  character.TextVar[1] = u"値";
+  character.TextVar[1] = std::u16string(u"値");
   std::u16string script;
   for (int64_t i = 0; i < state.range(0); ++i) script += u"文{MEMO01}";
   for (auto _ : state) {
@@ -47,7 +47,7 @@ BENCHMARK(BM_ManyTags)
 // of a long work text, the case where splicing could turn quadratic.
 void BM_ManyTagsInsideOne(benchmark::State& state) {
   kiv::TCharacterState character;
-  character.TextVar[1] = u"値";
+  character.TextVar[1] = std::u16string(u"値");
   std::u16string script = u"{LENGTH:";
   for (int64_t i = 0; i < state.range(0); ++i) script += u"文{MEMO01}";
   script += u"}";

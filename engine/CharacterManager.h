@@ -26,8 +26,8 @@ class TCharacterManager {
   TCharacterManager& operator=(const TCharacterManager&) = delete;
 
   // Takes ownership of a fully built character and returns its new id.
-  // Throws std::overflow_error, destroying the character, when FLastId has
-  // reached the largest 32-bit value; the registry is then unchanged.
+  // Throws std::overflow_error, destroying the character, when the last id
+  // has reached the largest 32-bit value; the registry is then unchanged.
   int32_t AddCharacter(std::unique_ptr<TCharacter> Character);
   // The character registered under Id, or nil.
   TCharacter* FindCharacter(int32_t Id) const;
@@ -37,12 +37,24 @@ class TCharacterManager {
   // Destroys every character, first registered first.
   void Clear();
 
-  int32_t FLastId = 0;
-  // (decimal id, character), in registration order.
-  std::vector<std::pair<std::string, std::unique_ptr<TCharacter>>> FCharacters;
+  // The id of the latest registration; 0 before the first.
+  int32_t LastId() const { return FLastId; }
+  // The number of characters registered now.
+  std::size_t Count() const { return FCharacters.size(); }
+
+  // Test hook: moves the last id forward to Id, as if the ids between had
+  // been handed out and their characters removed. Never moves it back, so
+  // ids stay unique.
+  void TEST_SetLastId(int32_t Id) {
+    if (Id > FLastId) FLastId = Id;
+  }
 
  private:
   std::size_t IndexOf(int32_t Id) const;
+
+  int32_t FLastId = 0;
+  // (decimal id, character), in registration order.
+  std::vector<std::pair<std::string, std::unique_ptr<TCharacter>>> FCharacters;
 };
 
 // The one registry of the library.

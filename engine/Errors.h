@@ -16,6 +16,16 @@ class ETessalError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A tag that fails: an operand that does not read, a variable number out of
+// range, an arithmetic fault, a bound of the expansion reached. The
+// interpreter gives the tag the empty value; the failure never leaves
+// ExpandScript. Every failure a keyword's handler makes on purpose is this
+// type, so a test can tell a failing script from a fault of the engine.
+class ETessalTagFailure : public ETessalError {
+ public:
+  using ETessalError::ETessalError;
+};
+
 // A character file that cannot be loaded. The four messages are fixed:
 // "characterfile is not found", "characterfile is invalid",
 // "character is not supported in this version", "character contains no data".

@@ -48,7 +48,7 @@ std::optional<double> ParseBirthday(const std::u16string& Value) {
 std::optional<std::u16string> ReadCharacterFileKey(const TCharacter& Character,
                                                    const std::u16string& Key) {
   if (Key.compare(0, kCharacterFilePrefix.size(), kCharacterFilePrefix) != 0) return std::nullopt;
-  return Character.FCharacterFile->ReadValue(Key.substr(kCharacterFilePrefix.size()));
+  return Character.CharacterFile().ReadValue(Key.substr(kCharacterFilePrefix.size()));
 }
 
 }  // namespace

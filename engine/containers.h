@@ -1,7 +1,9 @@
 // The string and integer stacks of the tag expansion engine.
 //
-// TIntStack holds the positions of the braces still open, TStrStack the text
-// gathered before each of them. A stack owns its values: Push stores a copy
+// TStrStack holds the text gathered before each brace still open. TIntStack
+// is the same stack for 32-bit integers; the scan keeps no brace positions
+// (it always goes on at the front of the unread text), so it does not use
+// one. A stack owns its values: Push stores a copy
 // (or takes over a moved text), Pop and Peek hand back a value the caller
 // owns. Pop and Peek on an empty stack throw std::out_of_range; the engine
 // never does this, since it pops only what it pushed. Destroying a stack

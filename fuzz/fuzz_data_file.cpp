@@ -21,6 +21,7 @@
 #include "FuzzSupport.h"
 #include "Utils/TextUtils.h"
 #include "character/CharacterFolder.h"
+#include "data/PlainWalk.h"
 #include "platform/Clock.h"
 #include "platform/TextFile.h"
 #include "support/TestSupport.h"
@@ -32,30 +33,29 @@ using namespace kiv;
 // The fields of every entry, in order, as one list.
 std::vector<std::u16string> Entries(const TTessalData0& set) {
   std::vector<std::u16string> out;
-  for (const auto& d : set.FData) out.insert(out.end(), {d.Condition, d.Answer});
+  for (const auto& d : set.Data()) out.insert(out.end(), {d.Condition, d.Answer});
   return out;
 }
 std::vector<std::u16string> Entries(const TTessalDataA& set) {
   std::vector<std::u16string> out;
-  for (const auto& d : set.FData)
-    out.insert(out.end(), {d.LastPattern.GetPattern(), d.InputPattern.GetPattern(), d.Answer});
+  for (const auto& d : set.Data()) out.insert(out.end(), {d.LastPattern, d.InputPattern, d.Answer});
   return out;
 }
 std::vector<std::u16string> Entries(const TTessalDataB& set) {
   std::vector<std::u16string> out;
-  for (const auto& d : set.FData) out.insert(out.end(), {d.InputPattern.GetPattern(), d.Answer});
+  for (const auto& d : set.Data()) out.insert(out.end(), {d.InputPattern, d.Answer});
   return out;
 }
 std::vector<std::u16string> Entries(const TTessalDataC& set) {
   std::vector<std::u16string> out;
-  for (const auto& d : set.FData) out.push_back(d.Answer);
+  for (const auto& d : set.Data()) out.push_back(d.Answer);
   return out;
 }
 
 template <class TSet>
 std::vector<bool> UsedFlags(const TSet& set) {
   std::vector<bool> used;
-  for (const auto& d : set.FData) used.push_back(d.Used);
+  for (const auto& d : set.Data()) used.push_back(d.Used);
   return used;
 }
 
@@ -68,10 +68,10 @@ std::u16string EvenLength(const std::u16string& condition) {
 std::u16string Ask(TTessalData0& set, bool, const std::u16string& said) { return set.Answer(said); }
 template <class TSet>
 std::u16string Ask(TSet& set, bool plain, const std::u16string& said) {
-  return plain ? set.PlainAnswer(said) : set.Answer(said);
+  return plain ? test::PlainAnswer(set, said) : set.Answer(said);
 }
 std::u16string Ask(TTessalDataA& set, bool plain, const std::u16string& said) {
-  std::u16string answer = plain ? set.PlainAnswer(said) : set.Answer(said);
+  std::u16string answer = plain ? test::PlainAnswer(set, said) : set.Answer(said);
   set.SetLastAnswer(answer);
   return answer;
 }

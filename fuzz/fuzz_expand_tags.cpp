@@ -23,7 +23,7 @@ using namespace kiv;
 
 template <class TSet>
 void PutBack(TSet& set, int32_t available) {
-  for (auto& datum : set.FData) datum.Used = false;
+  for (auto& datum : set.TEST_Data()) datum.Used = false;
   set.FAvailable = available;
 }
 

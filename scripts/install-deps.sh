@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need (as root, or
 # through sudo when it is there). Does nothing when they are all present.
 set -euo pipefail
-pkgs=(g++ cmake make libgtest-dev libbenchmark-dev
+pkgs=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev
   # coverage-guided fuzzing (fuzz/)
   clang libclang-rt-14-dev
   # line editing in kiv chat

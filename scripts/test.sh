@@ -2,7 +2,8 @@
 # Installs what the build needs, builds from nothing, and runs every test:
 # once in the normal build and once under AddressSanitizer +
 # UndefinedBehaviorSanitizer; and cross-builds kiv.dll for Windows, whose
-# tests run under wine. Each stage begins with a heading.
+# tests run under wine; and builds with clang++ Release to check that the
+# other compiler at full optimisation builds warning-free. Each stage begins with a heading.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 heading() { printf '\n==== %s ====\n' "$*"; }
@@ -45,5 +46,11 @@ heading "fuzzing (build-fuzz/)"
 # from its seed corpus (clang, ASan + UBSan, leaks checked, an input over a
 # second or 2 GB fails). scripts/fuzz.sh runs longer campaigns.
 ./scripts/fuzz.sh all "${KIV_FUZZ_SECONDS:-45}"
+
+heading "clang++ Release, warnings as errors (build-clang/; built, not run)"
+# The other compiler, optimised: built with warnings as errors, not run
+# again (the same sources ran above).
+cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DKIV_WERROR=ON
+cmake --build build-clang -j"$jobs"
 
 heading "all tests passed"

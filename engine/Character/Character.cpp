@@ -158,4 +158,10 @@ std::u16string TCharacter::ExpandScript(const std::u16string& Text) {
   return ::kiv::ExpandScript(*this, Text);
 }
 
+const TTessalData& TCharacter::DataSet(TDataSet Which) const {
+  const TTessalData* const sets[] = {FData01.get(), FData02.get(), FDataA1.get(), FDataA2.get(),
+                                     FDataB1.get(), FDataB2.get(), FDataC1.get(), FDataC2.get()};
+  return *sets[Which];
+}
+
 }  // namespace kiv

@@ -48,8 +48,8 @@
 #include "Data/TessalDataB.h"
 #include "Data/TessalDataC.h"
 #include "Utils/CharacterFile.h"
-#include "platform/TextFile.h"
 #include "Utils/Diagnostics.h"
+#include "platform/TextFile.h"
 
 namespace kiv {
 
@@ -78,10 +78,40 @@ class TCharacter : public TCharacterState {
   void SaveVariables();
   void LoadVariables();
 
+  // The name in the character file ("name"); keys the variables file.
+  const std::u16string& Name() const { return FName; }
+  // The path the character was loaded from.
+  const std::u16string& FileName() const { return FFileName; }
+  TCharacterFile& CharacterFile() const { return *FCharacterFile; }
+  // One of the eight data sets, for reading.
+  const TTessalData& DataSet(TDataSet Which) const;
+
+  // False when the character keeps no variables file (see above).
+  bool KeepsVariables() const { return FKeepsVariables; }
+  // What went wrong at load without stopping it, one English text each, for
+  // a host's or a tool's diagnostics; nothing reads them inside the engine.
+  const std::vector<std::string>& LoadWarnings() const { return FLoadWarnings; }
+  static constexpr const char* VariablesFileIsASourceWarning =
+      "variables file is the character file or one of its data files; variables are not kept";
+
+  // The eight sets in TDataSet order, for tools that observe them.
+  std::array<TTessalData*, 8> DataSets() const;
+  // Hears every ThinkCore when set; null unless a tool sets it.
+  void SetTraceSink(TTraceSink* Sink) { FTraceSink = Sink; }
+
+  // The eight data sets, built at load and owned by the character. Open to
+  // the authoring tool and the tests, which look at entries and usage; the
+  // engine itself reaches them only through ThinkCore.
   std::unique_ptr<TTessalData0> FData01, FData02;
   std::unique_ptr<TTessalDataA> FDataA1, FDataA2;
   std::unique_ptr<TTessalDataB> FDataB1, FDataB2;
   std::unique_ptr<TTessalDataC> FDataC1, FDataC2;
+
+  // Test hook: forgets the name, so that destroying the character writes no
+  // variables file.
+  void TEST_ForgetName() { FName.clear(); }
+
+ private:
   std::unique_ptr<TCharacterFile> FCharacterFile;
   std::u16string FName;
   std::u16string FFileName;
@@ -91,20 +121,12 @@ class TCharacter : public TCharacterState {
   // a host's or a tool's diagnostics; nothing reads them inside the engine.
   std::vector<std::string> FLoadWarnings;
 
-  static constexpr const char* VariablesFileIsASourceWarning =
-      "variables file is the character file or one of its data files; variables are not kept";
-  // The eight sets in TDataSet order.
-  std::array<TTessalData*, 8> DataSets() const;
-
-  // Hears every ThinkCore when set; null unless a tool sets it.
-  TTraceSink* FTraceSink = nullptr;
-
- private:
   void LoadDataSet(TTessalData& DataSet, const std::u16string& Key, TDiagnosticsSink* Diagnostics);
   std::u16string VariablesFileName() const;
   bool VariablesFileIsASource() const;
   platform::TStringList ReadVariablesFile();
 
+  TTraceSink* FTraceSink = nullptr;
   std::vector<std::u16string> FLoadedFiles;  // data files read at load
   std::u16string FLastInputAsTyped;          // for the repetition test
 };

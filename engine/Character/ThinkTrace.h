@@ -1,7 +1,7 @@
 // The trace of one ThinkCore call, for tools that show an author why the
 // character answered as it did. The character fills it only when a tool
-// has set TCharacter::FTraceSink; the exports never do, and without a sink
-// ThinkCore does no extra work.
+// has set a trace sink on the character (TCharacter::SetTraceSink); the exports never do, and
+// without a sink ThinkCore does no extra work.
 #pragma once
 
 #include <string>

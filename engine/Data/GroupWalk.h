@@ -20,7 +20,7 @@ void WalkGroups(size_t Count, IsMarker Marker, IsUsed Used, Matches Match, TAnsw
   for (size_t i = 0; i < Count; ++i) {
     const auto index = static_cast<uint32_t>(i);
     if (Marker(index)) {
-      if (List.FCount > 0) return;
+      if (List.Count() > 0) return;
       continue;
     }
     if (!Used(index) && Match(index)) List.Add(index);

@@ -48,7 +48,7 @@ void CollectFirstGroup(const std::vector<uint32_t>& Ids, const TPriorityGroups& 
   for (uint32_t id : Ids) {
     if (id > groupEnd) return;
     if (!Match(id)) continue;
-    if (List.FCount == 0) groupEnd = Groups.End(Groups.GroupOf(id));
+    if (List.Count() == 0) groupEnd = Groups.End(Groups.GroupOf(id));
     List.Add(id);
   }
 }

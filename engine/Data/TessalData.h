@@ -11,8 +11,9 @@
 // (kind C: the whole line), short lines skipped, "{ENDOFDATA}" ending the
 // file and "{PRIOR}" making a marker, both after normalisation.
 //
-// Each kind keeps its entries in a public FData array for reading; callers
-// never change it (the pattern kinds index it, kind C counts its groups).
+// Each kind keeps its entries in a private FData array, read through Data();
+// only the set changes it (the pattern kinds index it, kind C counts its
+// groups).
 // Clear empties the entries of every kind, kind C included, so that
 // FAvailable always counts what the set can still answer.
 #pragma once
@@ -20,8 +21,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "Data/DataFile.h"
 #include "Data/SourceMap.h"
+#include "Utils/AnswerList.h"
 #include "Utils/Diagnostics.h"
 
 namespace kiv {
@@ -79,6 +84,66 @@ class TTessalData {
   void NoteChoice(uint32_t Entry, uint32_t Group, int32_t Candidates) {
     if (FChoice != nullptr)
       *FChoice = {static_cast<int32_t>(Entry), Group, static_cast<uint32_t>(Candidates)};
+  }
+
+  // The load every kind shares: reads the file (nothing when it does not
+  // exist), lets Walk(data, Add) turn its lines into entries, recording each
+  // entry's source line in FSources, and calls Prepare. Add(Datum, IsMarker)
+  // appends one entry and counts it in FAvailable unless it is a marker. The
+  // entries stored before a failure stay, and Prepare runs all the same.
+  template <class Datum, class WalkLines>
+  void LoadEntries(const std::u16string& FileName, std::vector<Datum>& Data, WalkLines Walk) {
+    const auto data = ReadDataFile(FileName, FDiagnostics);
+    if (!data) return;
+    Data.reserve(Data.size() + data->Lines.size());
+    FSources.BeginFile(FileName);
+    const auto add = [&](Datum datum, bool marker) {
+      if (!marker) ++FAvailable;
+      Data.push_back(std::move(datum));
+    };
+    try {
+      Walk(*data, add);
+    } catch (...) {
+      Data.shrink_to_fit();
+      FSources.Finish();
+      Prepare();
+      throw;
+    }
+    Data.shrink_to_fit();
+    FSources.Finish();
+    Prepare();
+  }
+
+  // The same for the comma-text kinds: Make(first, fields) builds the entry
+  // of one line (see ForEachFieldLine), a marker when first is "{PRIOR}".
+  template <class Datum, class MakeDatum>
+  void LoadFieldEntries(const std::u16string& FileName, std::vector<Datum>& Data,
+                        const TFieldKind& Kind, MakeDatum Make) {
+    const TLineCheck check{FDiagnostics, FileName, Kind};
+    LoadEntries(FileName, Data, [&](const TDataLines& data, const auto& add) {
+      ForEachFieldLine(data, Kind, FSources, FDiagnostics != nullptr ? &check : nullptr,
+                       [&](std::u16string first, std::vector<std::u16string>& fields) {
+                         const bool marker = first == kPrior;
+                         add(Make(std::move(first), fields), marker);
+                       });
+    });
+  }
+
+  // The answer of the chosen entry, which is used up in a once-only set.
+  template <class Datum>
+  std::u16string Take(Datum& Chosen) {
+    UseUp(Chosen.Used);
+    return Chosen.Answer;
+  }
+  // The answer of the entry List draws; the empty text when List is empty.
+  // GroupOf(index) names the entry's priority group, asked only while a tool
+  // traces the choice.
+  template <class Datum, class GroupOfEntry>
+  std::u16string Take(std::vector<Datum>& Data, TAnswerList& List, GroupOfEntry GroupOf) {
+    if (List.Count() == 0) return {};
+    const uint32_t index = List.Choose();
+    if (FChoice != nullptr) NoteChoice(index, GroupOf(index), List.Count());
+    return Take(Data[index]);
   }
 };
 

@@ -18,20 +18,11 @@ TTessalData0::~TTessalData0() = default;
 void TTessalData0::Prepare() {}
 
 void TTessalData0::LoadFromFile(const std::u16string& FileName) {
-  const auto data = ReadDataFile(FileName, FDiagnostics);
-  if (!data) return;
-  FData.reserve(FData.size() + data->Lines.size());
-  FSources.BeginFile(FileName);
   static constexpr TFieldKind kKind{u"control", 2, 0, u"condition, answer"};
-  const TLineCheck check{FDiagnostics, FileName, kKind};
-  ForEachFieldLine(*data, kKind, FSources, FDiagnostics != nullptr ? &check : nullptr,
-                   [&](std::u16string condition, std::vector<std::u16string>& fields) {
-                     if (condition != kPrior) ++FAvailable;
-                     FData.push_back({std::move(condition), std::move(fields[1])});
+  LoadFieldEntries(FileName, FData, kKind,
+                   [](std::u16string condition, std::vector<std::u16string>& fields) {
+                     return TDatum0{std::move(condition), std::move(fields[1])};
                    });
-  FData.shrink_to_fit();
-  FSources.Finish();
-  Prepare();
 }
 
 void TTessalData0::Clear() {
@@ -50,16 +41,11 @@ std::u16string TTessalData0::Answer(const std::u16string& /*Input*/) {
       FData.size(), [&](uint32_t i) { return FData[i].Condition == kPrior; },
       [&](uint32_t i) { return FData[i].Used; },
       [&](uint32_t i) { return ConditionHolds(FData[i]); }, list);
-  if (list.FCount == 0) return {};
-  const uint32_t index = list.Choose();
-  if (FChoice != nullptr) {
-    const auto group = std::count_if(FData.begin(), FData.begin() + index,
-                                     [](const TDatum0& d) { return d.Condition == kPrior; });
-    NoteChoice(index, static_cast<uint32_t>(group), list.FCount);
-  }
-  TDatum0& chosen = FData[index];
-  UseUp(chosen.Used);
-  return chosen.Answer;
+  return Take(FData, list, [this](uint32_t index) {
+    return static_cast<uint32_t>(
+        std::count_if(FData.begin(), FData.begin() + index,
+                      [](const TDatum0& d) { return d.Condition == kPrior; }));
+  });
 }
 
 }  // namespace kiv

@@ -31,9 +31,13 @@ class TTessalData0 : public TTessalData {
   void Clear() override;
   std::u16string Answer(const std::u16string& Input) override;
 
-  TDatum0Array FData;
+  // The entries in load order, for reading.
+  const TDatum0Array& Data() const { return FData; }
+  // Test hook: the entries, to change (a fuzzer puts used entries back).
+  TDatum0Array& TEST_Data() { return FData; }
 
  private:
+  TDatum0Array FData;
   bool ConditionHolds(const TDatum0& Datum) const;
 };
 

@@ -21,30 +21,12 @@ void TTessalDataA::Prepare() {
 }
 
 void TTessalDataA::LoadFromFile(const std::u16string& FileName) {
-  const auto data = ReadDataFile(FileName, FDiagnostics);
-  if (!data) return;
-  FData.reserve(FData.size() + data->Lines.size());
-  FSources.BeginFile(FileName);
   static constexpr TFieldKind kKind{u"data set A", 3, 0b011,
                                     u"last-answer pattern, utterance pattern, answer"};
-  const TLineCheck check{FDiagnostics, FileName, kKind};
-  try {
-    ForEachFieldLine(
-        *data, kKind, FSources, FDiagnostics != nullptr ? &check : nullptr,
-        [&](std::u16string last, std::vector<std::u16string>& fields) {
-          if (last != kPrior) ++FAvailable;
-          FData.push_back({pattern::TbmRExp(std::move(last)),
-                           pattern::TbmRExp(PrepareField(fields[1])), std::move(fields[2])});
-        });
-  } catch (...) {
-    FData.shrink_to_fit();
-    FSources.Finish();
-    Prepare();
-    throw;
-  }
-  FData.shrink_to_fit();
-  FSources.Finish();
-  Prepare();
+  LoadFieldEntries(FileName, FData, kKind,
+                   [](std::u16string last, std::vector<std::u16string>& fields) {
+                     return TDatumA{std::move(last), PrepareField(fields[1]), std::move(fields[2])};
+                   });
 }
 
 void TTessalDataA::Clear() {
@@ -61,9 +43,7 @@ void TTessalDataA::Clear() {
 
 void TTessalDataA::SetLastAnswer(const std::u16string& Text) { FLastAnswer = NormalizeText(Text); }
 
-bool TTessalDataA::IsMarker(uint32_t Index) const {
-  return FData[Index].LastPattern.GetPattern() == kPrior;
-}
+bool TTessalDataA::IsMarker(uint32_t Index) const { return FData[Index].LastPattern == kPrior; }
 
 void TTessalDataA::EnsureIndex() {
   if (FIndexedSize == FData.size()) return;
@@ -75,8 +55,8 @@ void TTessalDataA::EnsureIndex() {
       FGroups.AddMarker(i);
       continue;
     }
-    FLastIndex.Add(i, FData[i].LastPattern.GetPattern());
-    FInputIndex.Add(i, FData[i].InputPattern.GetPattern());
+    FLastIndex.Add(i, FData[i].LastPattern);
+    FInputIndex.Add(i, FData[i].InputPattern);
   }
   FLastIndex.Build();
   FInputIndex.Build();
@@ -90,7 +70,7 @@ void TTessalDataA::FindLastMatches() {
   if (FLastMatchesValid && FLastMatchesFor == FLastAnswer) return;
   FLastIndex.Candidates(FLastAnswer, FLastMatches);
   std::erase_if(FLastMatches, [&](uint32_t i) {
-    return !FLastMatchers.Matches(i, FData[i].LastPattern.GetPattern(), FLastAnswer);
+    return !FLastMatchers.Matches(i, FData[i].LastPattern, FLastAnswer);
   });
   FLastMatchesFor = FLastAnswer;
   FLastMatchesValid = true;
@@ -102,7 +82,7 @@ std::u16string TTessalDataA::Answer(const std::u16string& Input) {
   FindLastMatches();
   FInputIndex.Candidates(Input, FCandidates);
   const auto inputMatches = [&](uint32_t i) {
-    return !FData[i].Used && FInputMatchers.Matches(i, FData[i].InputPattern.GetPattern(), Input);
+    return !FData[i].Used && FInputMatchers.Matches(i, FData[i].InputPattern, Input);
   };
   TAnswerList list(kAnswerGrowBy);
   if (FLastMatches.size() <= FCandidates.size()) {
@@ -115,35 +95,10 @@ std::u16string TTessalDataA::Answer(const std::u16string& Input) {
         },
         list);
   }
-  return Take(list);
-}
-
-std::u16string TTessalDataA::PlainAnswer(const std::u16string& Input) {
-  TAnswerList list(kAnswerGrowBy);
-  WalkGroups(
-      FData.size(), [&](uint32_t i) { return IsMarker(i); },
-      [&](uint32_t i) { return FData[i].Used; },
-      [&](uint32_t i) {
-        try {
-          return FData[i].LastPattern.Search(FLastAnswer) && FData[i].InputPattern.Search(Input);
-        } catch (const pattern::EbmREToken&) {
-          return false;
-        }
-      },
-      list);
-  return Take(list);
-}
-
-std::u16string TTessalDataA::Take(TAnswerList& List) {
-  if (List.FCount == 0) return {};
-  const uint32_t index = List.Choose();
-  if (FChoice != nullptr) {
+  return Take(FData, list, [this](uint32_t index) {
     EnsureIndex();
-    NoteChoice(index, FGroups.GroupOf(index), List.FCount);
-  }
-  TDatumA& chosen = FData[index];
-  UseUp(chosen.Used);
-  return chosen.Answer;
+    return FGroups.GroupOf(index);
+  });
 }
 
 }  // namespace kiv

@@ -6,7 +6,8 @@
 // for each of the two patterns. The entries whose last-answer pattern
 // matches are found once for each value of FLastAnswer (it changes once per
 // Think); Answer then walks the smaller of that list and the utterance's
-// candidates. The result equals the plain walk (PlainAnswer), draw included.
+// candidates. The result equals the plain walk (every entry's patterns
+// searched in order, kept with the tests as their reference), draw included.
 #pragma once
 
 #include <string>
@@ -16,14 +17,15 @@
 #include "Data/MatcherCache.h"
 #include "Data/PriorityGroups.h"
 #include "Data/TessalData.h"
-#include "pattern/Pattern.h"
 
 namespace kiv {
 
+// The patterns are kept as texts; the matchers are compiled on need, only
+// for the candidates the indexes name (TMatcherCache).
 struct TDatumA {
-  pattern::TbmRExp LastPattern;   // prepared first field; "{PRIOR}" for a marker
-  pattern::TbmRExp InputPattern;  // prepared second field
-  std::u16string Answer;          // third field as written
+  std::u16string LastPattern;   // prepared first field; "{PRIOR}" for a marker
+  std::u16string InputPattern;  // prepared second field
+  std::u16string Answer;        // third field as written
   bool Used = false;
 };
 using TDatumAArray = std::vector<TDatumA>;
@@ -38,21 +40,25 @@ class TTessalDataA : public TTessalData {
   void Clear() override;
   std::u16string Answer(const std::u16string& Input) override;
 
-  // The same answer found by searching every entry's patterns in order.
-  std::u16string PlainAnswer(const std::u16string& Input);
+  // Uses up entry Index as Answer does when it draws it and returns its
+  // answer: the last step of the tests' reference walk.
+  std::u16string TEST_Take(uint32_t Index) { return Take(FData[Index]); }
 
   // FLastAnswer := NormalizeText(Text). Called by the Think pipeline at the
   // end of every Think with that call's raw answer (empty when none).
   void SetLastAnswer(const std::u16string& Text);
 
   std::u16string FLastAnswer;
-  TDatumAArray FData;
+  // The entries in load order, for reading.
+  const TDatumAArray& Data() const { return FData; }
+  // Test hook: the entries, to change (a fuzzer puts used entries back).
+  TDatumAArray& TEST_Data() { return FData; }
 
  private:
+  TDatumAArray FData;
   bool IsMarker(uint32_t Index) const;
   void EnsureIndex();
   void FindLastMatches();
-  std::u16string Take(TAnswerList& List);
 
   TPriorityGroups FGroups;
   TLiteralIndex FLastIndex;

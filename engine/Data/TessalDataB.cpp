@@ -16,28 +16,11 @@ TTessalDataB::~TTessalDataB() = default;
 void TTessalDataB::Prepare() { FIndexedSize = kStale; }
 
 void TTessalDataB::LoadFromFile(const std::u16string& FileName) {
-  const auto data = ReadDataFile(FileName, FDiagnostics);
-  if (!data) return;
-  FData.reserve(FData.size() + data->Lines.size());
-  FSources.BeginFile(FileName);
   static constexpr TFieldKind kKind{u"data set B", 2, 0b001, u"pattern, answer"};
-  const TLineCheck check{FDiagnostics, FileName, kKind};
-  try {
-    ForEachFieldLine(
-        *data, kKind, FSources, FDiagnostics != nullptr ? &check : nullptr,
-        [&](std::u16string pattern, std::vector<std::u16string>& fields) {
-          if (pattern != kPrior) ++FAvailable;
-          FData.push_back({pattern::TbmRExp(std::move(pattern)), std::move(fields[1])});
-        });
-  } catch (...) {
-    FData.shrink_to_fit();
-    FSources.Finish();
-    Prepare();
-    throw;
-  }
-  FData.shrink_to_fit();
-  FSources.Finish();
-  Prepare();
+  LoadFieldEntries(FileName, FData, kKind,
+                   [](std::u16string pattern, std::vector<std::u16string>& fields) {
+                     return TDatumB{std::move(pattern), std::move(fields[1])};
+                   });
 }
 
 void TTessalDataB::Clear() {
@@ -49,9 +32,7 @@ void TTessalDataB::Clear() {
   FIndexedSize = kStale;
 }
 
-bool TTessalDataB::IsMarker(uint32_t Index) const {
-  return FData[Index].InputPattern.GetPattern() == kPrior;
-}
+bool TTessalDataB::IsMarker(uint32_t Index) const { return FData[Index].InputPattern == kPrior; }
 
 void TTessalDataB::EnsureIndex() {
   if (FIndexedSize == FData.size()) return;
@@ -61,7 +42,7 @@ void TTessalDataB::EnsureIndex() {
     if (IsMarker(i))
       FGroups.AddMarker(i);
     else
-      FIndex.Add(i, FData[i].InputPattern.GetPattern());
+      FIndex.Add(i, FData[i].InputPattern);
   }
   FIndex.Build();
   FIndexedSize = FData.size();
@@ -75,38 +56,13 @@ std::u16string TTessalDataB::Answer(const std::u16string& Input) {
   CollectFirstGroup(
       FCandidates, FGroups,
       [&](uint32_t i) {
-        return !FData[i].Used && FMatchers.Matches(i, FData[i].InputPattern.GetPattern(), Input);
+        return !FData[i].Used && FMatchers.Matches(i, FData[i].InputPattern, Input);
       },
       list);
-  return Take(list);
-}
-
-std::u16string TTessalDataB::PlainAnswer(const std::u16string& Input) {
-  TAnswerList list(kAnswerGrowBy);
-  WalkGroups(
-      FData.size(), [&](uint32_t i) { return IsMarker(i); },
-      [&](uint32_t i) { return FData[i].Used; },
-      [&](uint32_t i) {
-        try {
-          return FData[i].InputPattern.Search(Input);
-        } catch (const pattern::EbmREToken&) {
-          return false;
-        }
-      },
-      list);
-  return Take(list);
-}
-
-std::u16string TTessalDataB::Take(TAnswerList& List) {
-  if (List.FCount == 0) return {};
-  const uint32_t index = List.Choose();
-  if (FChoice != nullptr) {
+  return Take(FData, list, [this](uint32_t index) {
     EnsureIndex();
-    NoteChoice(index, FGroups.GroupOf(index), List.FCount);
-  }
-  TDatumB& chosen = FData[index];
-  UseUp(chosen.Used);
-  return chosen.Answer;
+    return FGroups.GroupOf(index);
+  });
 }
 
 }  // namespace kiv

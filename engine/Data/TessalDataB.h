@@ -6,7 +6,8 @@
 // searched for real with a matcher compiled on first need (a bounded cache of
 // recently used matchers, so memory stays small at any size). The candidates
 // of the winning group, in entry order, are exactly those of the plain walk
-// (PlainAnswer, one search per entry in order), hence the same random draw.
+// (one search per entry in order, kept with the tests as their reference),
+// hence the same random draw.
 //
 // Prepare only marks the index out of date; it is rebuilt by the first
 // Answer after a load, once for all the files loaded before it. A pattern
@@ -20,13 +21,14 @@
 #include "Data/MatcherCache.h"
 #include "Data/PriorityGroups.h"
 #include "Data/TessalData.h"
-#include "pattern/Pattern.h"
 
 namespace kiv {
 
+// The pattern is kept as its text; matchers are compiled on need, only for
+// the candidates the index names (TMatcherCache).
 struct TDatumB {
-  pattern::TbmRExp InputPattern;  // prepared first field; "{PRIOR}" for a marker
-  std::u16string Answer;          // second field as written
+  std::u16string InputPattern;  // prepared first field; "{PRIOR}" for a marker
+  std::u16string Answer;        // second field as written
   bool Used = false;
 };
 using TDatumBArray = std::vector<TDatumB>;
@@ -41,15 +43,19 @@ class TTessalDataB : public TTessalData {
   void Clear() override;
   std::u16string Answer(const std::u16string& Input) override;
 
-  // The same answer found by searching every entry's pattern in order.
-  std::u16string PlainAnswer(const std::u16string& Input);
+  // Uses up entry Index as Answer does when it draws it and returns its
+  // answer: the last step of the tests' reference walk.
+  std::u16string TEST_Take(uint32_t Index) { return Take(FData[Index]); }
 
-  TDatumBArray FData;
+  // The entries in load order, for reading.
+  const TDatumBArray& Data() const { return FData; }
+  // Test hook: the entries, to change (a fuzzer puts used entries back).
+  TDatumBArray& TEST_Data() { return FData; }
 
  private:
+  TDatumBArray FData;
   bool IsMarker(uint32_t Index) const;
   void EnsureIndex();
-  std::u16string Take(TAnswerList& List);
 
   TPriorityGroups FGroups;
   TLiteralIndex FIndex;

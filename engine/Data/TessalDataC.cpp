@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "Data/DataFile.h"
-#include "Data/GroupWalk.h"
 #include "Utils/Random.h"
 #include "Utils/TextUtils.h"
 
@@ -18,29 +17,22 @@ TTessalDataC::~TTessalDataC() = default;
 
 void TTessalDataC::Prepare() {}
 
+// Every line is an entry; only the markers compare in normalised form.
 void TTessalDataC::LoadFromFile(const std::u16string& FileName) {
-  const auto data = ReadDataFile(FileName, FDiagnostics);
-  if (!data) return;
-  FData.reserve(FData.size() + data->Lines.size());
-  FSources.BeginFile(FileName);
-  for (size_t i = 0; i < data->Lines.size(); ++i) {
-    const std::u16string& line = data->Lines[i];
-    const std::u16string normalized = NormalizeText(line);
-    if (normalized == kEndOfData) {
-      static constexpr TFieldKind kKind{u"data set C", 0, 0, u"answer"};
-      if (FDiagnostics != nullptr) TLineCheck{FDiagnostics, FileName, kKind}.AfterEnd(*data, i);
-      break;
+  LoadEntries(FileName, FData, [&](const TDataLines& data, const auto& add) {
+    for (size_t i = 0; i < data.Lines.size(); ++i) {
+      const std::u16string& line = data.Lines[i];
+      const std::u16string normalized = NormalizeText(line);
+      if (normalized == kEndOfData) {
+        static constexpr TFieldKind kKind{u"data set C", 0, 0, u"answer"};
+        if (FDiagnostics != nullptr) TLineCheck{FDiagnostics, FileName, kKind}.AfterEnd(data, i);
+        return;
+      }
+      FSources.Add(static_cast<uint32_t>(data.FirstLine + i));
+      const bool marker = normalized == kPrior;
+      add(TDatumC{marker ? std::u16string(kPrior) : line}, marker);
     }
-    FSources.Add(static_cast<uint32_t>(data->FirstLine + i));
-    if (normalized == kPrior) {
-      FData.push_back({std::u16string(kPrior)});
-    } else {
-      ++FAvailable;
-      FData.push_back({line});
-    }
-  }
-  FData.shrink_to_fit();
-  FSources.Finish();
+  });
 }
 
 void TTessalDataC::Clear() {
@@ -90,23 +82,15 @@ uint32_t TTessalDataC::NthUnused(uint32_t Group, uint32_t N) const {
   }
 }
 
-std::u16string TTessalDataC::PlainAnswer(const std::u16string& /*Input*/) {
-  EnsureCounts();  // Take keeps them
-  TAnswerList list(kAnswerGrowBy);
-  WalkGroups(
-      FData.size(), [&](uint32_t i) { return FData[i].Answer == kPrior; },
-      [&](uint32_t i) { return FData[i].Used; }, [](uint32_t) { return true; }, list);
-  if (list.FCount == 0) return {};
-  const uint32_t index = list.Choose();
-  return Take(index, FGroups.GroupOf(index));
+std::u16string TTessalDataC::TEST_Take(uint32_t Index) {
+  EnsureCounts();
+  return Take(Index, FGroups.GroupOf(Index));
 }
 
 std::u16string TTessalDataC::Take(uint32_t Index, uint32_t Group) {
   NoteChoice(Index, Group, static_cast<int32_t>(FUnused[Group]));
-  TDatumC& chosen = FData[Index];
   if (FOnce) --FUnused[Group];
-  UseUp(chosen.Used);
-  return chosen.Answer;
+  return TTessalData::Take(FData[Index]);
 }
 
 }  // namespace kiv

@@ -5,9 +5,10 @@
 // each group, finds the first group with any, and draws the entry with the
 // draw the answer list makes (reseed, then a uniform integer below the
 // count), taking the drawn one of that group's unused entries in order. The
-// result equals the plain walk (PlainAnswer) for the same seed.
+// result equals the plain walk (every entry in order, kept with the tests as
+// their reference) for the same seed.
 //
-// Prepare does nothing and loading does not call it. Clear empties the
+// Prepare does nothing. Clear empties the
 // entries as well as FAvailable, like the other kinds.
 #pragma once
 
@@ -35,12 +36,17 @@ class TTessalDataC : public TTessalData {
   void Clear() override;
   std::u16string Answer(const std::u16string& Input) override;
 
-  // The same answer found by walking every entry in order.
-  std::u16string PlainAnswer(const std::u16string& Input);
+  // Uses up entry Index as Answer does when it draws it and returns its
+  // answer: the last step of the tests' reference walk.
+  std::u16string TEST_Take(uint32_t Index);
 
-  TDatumCArray FData;
+  // The entries in load order, for reading.
+  const TDatumCArray& Data() const { return FData; }
+  // Test hook: the entries, to change (a fuzzer puts used entries back).
+  TDatumCArray& TEST_Data() { return FData; }
 
  private:
+  TDatumCArray FData;
   void EnsureCounts();
   uint32_t NthUnused(uint32_t Group, uint32_t N) const;
   std::u16string Take(uint32_t Index, uint32_t Group);

@@ -89,9 +89,9 @@ inline VariablesFile ReadVariablesFile(const std::string& bytes) {
 // 50 to 99, with the given lines replaced.
 inline std::vector<std::string> PlainVariables(
     const std::vector<std::pair<int, std::string>>& changes = {}) {
-  std::vector<std::string> lines(150);
-  for (int i = 50; i < 100; ++i) lines[i] = "0";
-  for (int i = 100; i < 150; ++i) lines[i] = "False";
+  std::vector<std::string> lines(50);
+  lines.resize(100, "0");
+  lines.resize(150, "False");
   for (const auto& [index, text] : changes) lines[index] = text;
   return lines;
 }

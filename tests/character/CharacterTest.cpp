@@ -94,14 +94,15 @@ TEST_F(CharacterTest, RejectsWhatIsNoLoadableCharacter) {
 TEST_F(CharacterTest, FreshCharacterStartsEmpty) {
   WriteAlice();
   auto alice = Load();
-  EXPECT_EQ(alice->FName, u"Alice");
-  EXPECT_EQ(alice->FFileName, dir.File("alice.chr"));
+  EXPECT_EQ(alice->Name(), u"Alice");
+  EXPECT_EQ(alice->FileName(), dir.File("alice.chr"));
   EXPECT_EQ(alice->FUser.Birthday, 0);
   EXPECT_FALSE(alice->FAllowExecute);
   EXPECT_EQ(alice->FTurn, 0);
   EXPECT_GT(alice->FLoadTime, 0);
-  EXPECT_EQ(alice->FDataC2->FAvailable, 1);
-  EXPECT_TRUE(alice->FDataC2->FOnce == false && alice->FDataC1->FOnce && alice->FData01->FOnce);
+  EXPECT_EQ(alice->DataSet(dsDataC2).FAvailable, 1);
+  EXPECT_TRUE(alice->DataSet(dsDataC2).FOnce == false && alice->DataSet(dsDataC1).FOnce &&
+              alice->DataSet(dsData01).FOnce);
   EXPECT_EQ(alice->ThinkCore(u"", DataSetSelection().set()), U("こんにちは"));
 }
 
@@ -155,7 +156,7 @@ TEST_F(CharacterTest, DataFolderHoldsDataAndVariables) {
     {
       TCharacter bob(here.File("bob.chr"));
       // Named twice in the list, the file is loaded twice.
-      EXPECT_EQ(bob.FDataC1->FAvailable, 4);
+      EXPECT_EQ(bob.DataSet(dsDataC1).FAvailable, 4);
       std::u16string expected = here.File("") + test::U(folder);
       if (!data.empty() && expected.back() != u'/' && expected.back() != u'\\') expected += u'/';
       EXPECT_EQ(bob.FDataFolder, expected);
@@ -183,7 +184,7 @@ TEST_F(CharacterTest, LoadsEveryListedFileFromTheDataFolder) {
     SCOPED_TRACE(list);
     test::WriteCharacter(dir, "l.chr", {{"version", "210"}, {"name", "L"}, {"datac1", list}});
     TCharacter c(dir.File("l.chr"));
-    EXPECT_EQ(c.FDataC1->FAvailable, entries);
+    EXPECT_EQ(c.DataSet(dsDataC1).FAvailable, entries);
   }
 }
 
@@ -278,7 +279,7 @@ TEST_F(CharacterTest, ReadsPlainAndShortVariablesFiles) {
     EXPECT_EQ(alice->FlagVar[50], c.flag50);
     EXPECT_EQ(alice->FlagVar[51], c.flag51);
     EXPECT_EQ(alice->FlagVar[52], c.flag52);
-    alice->FName.clear();  // keep the file as written for the next case
+    alice->TEST_ForgetName();  // keep the file as written for the next case
   }
 }
 
@@ -305,7 +306,7 @@ TEST_F(CharacterTest, WrittenFileDeciphersToTheLayout) {
     EXPECT_EQ(c.NumVar[50], 2.5);
     EXPECT_TRUE(c.FlagVar[99]);
     std::filesystem::remove(dir.Path() / "n.tvs");
-    c.FName.clear();
+    c.TEST_ForgetName();
   }
 }
 
@@ -331,7 +332,7 @@ TEST_F(CharacterTest, ReadsEncipheredDataFiles) {
   WriteAlice({{"datab2", "b.txt"}});
   dir.WriteBytes("b.txt", test::EncipheredFile({Ansi("天気,晴れです"), Ansi("{PRIOR},-")}, "key"));
   auto alice = Load();
-  EXPECT_EQ(alice->FDataB2->FAvailable, 1);
+  EXPECT_EQ(alice->DataSet(dsDataB2).FAvailable, 1);
   EXPECT_EQ(alice->ThinkCore(U("今日の天気は"), DataSetSelection().set(dsDataB2)), U("晴れです"));
 }
 
@@ -390,8 +391,8 @@ TEST_F(CharacterTest, VariablesFileIsNeverACharacterOrDataFile) {
     }
 
     auto alice = std::make_unique<TCharacter>(folder.File(c.characterFile));
-    EXPECT_FALSE(alice->FKeepsVariables);
-    EXPECT_EQ(alice->FLoadWarnings,
+    EXPECT_FALSE(alice->KeepsVariables());
+    EXPECT_EQ(alice->LoadWarnings(),
               std::vector<std::string>{TCharacter::VariablesFileIsASourceWarning});
     EXPECT_EQ(alice->TextVar[50], u"");
     alice->NumVar[50] = 1;
@@ -412,8 +413,8 @@ TEST_F(CharacterTest, VariablesFileIsNeverACharacterOrDataFile) {
 TEST_F(CharacterTest, OrdinaryCharacterKeepsItsVariablesWithoutWarnings) {
   WriteAlice();
   auto alice = Load();
-  EXPECT_TRUE(alice->FKeepsVariables);
-  EXPECT_TRUE(alice->FLoadWarnings.empty());
+  EXPECT_TRUE(alice->KeepsVariables());
+  EXPECT_TRUE(alice->LoadWarnings().empty());
 }
 
 // A variables file made read-only by its user, or a link to one kept

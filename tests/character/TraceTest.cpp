@@ -35,7 +35,7 @@ TEST(TraceTest, NamesTheSetTheEntryAndTheMarks) {
   dir.WriteLines("b.txt", {"ねこ,1", "{PRIOR},-", "ね,2"});
   TCharacter c(dir.File("t.chr"));
   Trace trace;
-  c.FTraceSink = &trace;
+  c.SetTraceSink(&trace);
   c.ThinkCore(U("ねずみ"), kAll);
   ASSERT_TRUE(trace.Last);
   EXPECT_EQ(trace.Last->DataSet, dsDataB2);

@@ -12,12 +12,14 @@
 #include "Data/TessalDataB.h"
 #include "Data/TessalDataC.h"
 #include "DataTestSupport.h"
+#include "PlainWalk.h"
 
 namespace kiv {
 namespace {
 
 using test::DataFiles;
 using test::FixedClock;
+using test::PlainAnswer;
 using test::Said;
 using test::U;
 using test::Utf8;
@@ -172,7 +174,7 @@ TEST(PatternMatch, KindBRules) {
       TTessalDataB set(false, Never);
       set.LoadFromFile(files.Write("b.txt", {c.Line}));
       const auto said = Said(c.Utterance);
-      const auto answer = plain ? set.PlainAnswer(said) : set.Answer(said);
+      const auto answer = plain ? PlainAnswer(set, said) : set.Answer(said);
       EXPECT_EQ(answer == u"x", c.Matches) << (plain ? "plain walk" : "indexed");
     }
   }
@@ -203,7 +205,7 @@ TEST_F(KindA, LastAnswerMustMatchToo) {
   EXPECT_EQ(Utf8(Set.Answer(Said("晴れ"))), "はじめまして");
   Set.SetLastAnswer(U("天気はどう？"));
   EXPECT_EQ(Utf8(Set.Answer(Said("晴れ"))), "よかったね");
-  EXPECT_EQ(Utf8(Set.PlainAnswer(Said("晴れ"))), "よかったね");
+  EXPECT_EQ(Utf8(PlainAnswer(Set, Said("晴れ"))), "よかったね");
   Set.SetLastAnswer(U("ごはんは？"));
   EXPECT_EQ(Set.Answer(Said("晴れ")), u"");
   Set.SetLastAnswer(u"");  // a Think that produced nothing
@@ -317,7 +319,7 @@ TEST(Control, ErrorFromConditionEndsAnswerWithNothingUsed) {
   set.LoadFromFile(files.Write("0.txt", {"a,1", "b,2"}));
   EXPECT_THROW(set.Answer(u""), std::runtime_error);
   EXPECT_EQ(set.FAvailable, 2);
-  EXPECT_FALSE(set.FData[0].Used);
+  EXPECT_FALSE(set.Data()[0].Used);
   tags.Throwing.clear();
   EXPECT_EQ(set.Answer(u""), u"1");
 }
@@ -329,11 +331,12 @@ TEST(Control, OnlyTheWordTrueMatches) {
   };
   DataFiles files;
   const auto path = files.Write("0.txt", {"c,yes"});
-  for (const auto& [result, matches] : cases) {
+  for (const auto& c : cases) {
+    const std::u16string& result = c.first;  // clang 14 captures no structured binding
     SCOPED_TRACE(Utf8(result));
     TTessalData0 set(false, [&](const std::u16string&) { return result; });
     set.LoadFromFile(path);
-    EXPECT_EQ(set.Answer(u"") == u"yes", matches);
+    EXPECT_EQ(set.Answer(u"") == u"yes", c.second);
   }
 }
 

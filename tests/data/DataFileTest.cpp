@@ -25,22 +25,22 @@ std::u16string Never(const std::u16string&) { return u"False"; }
 // Texts of the first fields as stored, one per entry, for each kind.
 std::vector<std::u16string> Keys(const TTessalData0& set) {
   std::vector<std::u16string> out;
-  for (const auto& d : set.FData) out.push_back(d.Condition);
+  for (const auto& d : set.Data()) out.push_back(d.Condition);
   return out;
 }
 std::vector<std::u16string> Keys(const TTessalDataA& set) {
   std::vector<std::u16string> out;
-  for (const auto& d : set.FData) out.push_back(d.LastPattern.GetPattern());
+  for (const auto& d : set.Data()) out.push_back(d.LastPattern);
   return out;
 }
 std::vector<std::u16string> Keys(const TTessalDataB& set) {
   std::vector<std::u16string> out;
-  for (const auto& d : set.FData) out.push_back(d.InputPattern.GetPattern());
+  for (const auto& d : set.Data()) out.push_back(d.InputPattern);
   return out;
 }
 std::vector<std::u16string> Keys(const TTessalDataC& set) {
   std::vector<std::u16string> out;
-  for (const auto& d : set.FData) out.push_back(d.Answer);
+  for (const auto& d : set.Data()) out.push_back(d.Answer);
   return out;
 }
 
@@ -156,18 +156,18 @@ TEST(DataFileFrame, CommaTextFieldsOfKindB) {
   DataFiles files;
   TTessalDataB set(false, Never);
   set.LoadFromFile(files.Write("b.txt", {"a b,c", "x,,y", "\"p,q\",\"say \"\"hi\"\"\""}));
-  ASSERT_EQ(set.FData.size(), 3u);
-  EXPECT_EQ(set.FData[0].Answer, u"b");  // «a b,c» is «a», «b», «c»
-  EXPECT_EQ(set.FData[1].Answer, u"");
-  EXPECT_EQ(set.FData[2].InputPattern.GetPattern(), u"P,Q");
-  EXPECT_EQ(set.FData[2].Answer, u"say \"hi\"");
+  ASSERT_EQ(set.Data().size(), 3u);
+  EXPECT_EQ(set.Data()[0].Answer, u"b");  // «a b,c» is «a», «b», «c»
+  EXPECT_EQ(set.Data()[1].Answer, u"");
+  EXPECT_EQ(set.Data()[2].InputPattern, u"P,Q");
+  EXPECT_EQ(set.Data()[2].Answer, u"say \"hi\"");
 }
 
 TEST(DataFileFrame, AnswersAreStoredAsWritten) {
   DataFiles files;
   TTessalDataB set(false, Never);
   set.LoadFromFile(files.Write("b.txt", {"ｈｅｌｌｏ,Ｈｅｌｌｏ{user}さん"}));
-  EXPECT_EQ(set.FData[0].InputPattern.GetPattern(), u"HELLO");
+  EXPECT_EQ(set.Data()[0].InputPattern, u"HELLO");
   EXPECT_EQ(Utf8(set.Answer(test::Said("hello"))), "Ｈｅｌｌｏ{user}さん");
 }
 
@@ -185,7 +185,7 @@ TEST(DataFileFrame, MissingFileChangesNothing) {
   TTessalDataB set(true, Never);
   set.LoadFromFile(files.Write("b.txt", {"a,1"}));
   set.LoadFromFile(files.Path("missing.txt"));
-  EXPECT_EQ(set.FData.size(), 1u);
+  EXPECT_EQ(set.Data().size(), 1u);
   EXPECT_EQ(set.FAvailable, 1);
 }
 
@@ -197,7 +197,7 @@ TEST(DataFileFrame, UnreadableFileRaisesAndKeepsEarlierEntries) {
   TTessalDataB set(true, Never);
   set.LoadFromFile(files.Write("b.txt", {"a,1"}));
   EXPECT_THROW(set.LoadFromFile(u"/proc/self/mem"), EFileError);
-  EXPECT_EQ(set.FData.size(), 1u);
+  EXPECT_EQ(set.Data().size(), 1u);
   EXPECT_EQ(set.FAvailable, 1);
   EXPECT_EQ(set.Answer(u"A"), u"1");
 }
@@ -233,7 +233,7 @@ TEST(DataFileFrame, EncipheredFiles) {
   files.Dir().WriteBytes("h.txt", Enciphered({"a,b"}, 1));  // the header line only
   TTessalDataC c(false, Never);
   c.LoadFromFile(files.Path("h.txt"));
-  EXPECT_TRUE(c.FData.empty());
+  EXPECT_TRUE(c.Data().empty());
   EXPECT_EQ(c.FAvailable, 0);
 }
 

@@ -9,12 +9,14 @@
 #include "Data/TessalDataB.h"
 #include "Data/TessalDataC.h"
 #include "DataTestSupport.h"
+#include "PlainWalk.h"
 
 namespace kiv {
 namespace {
 
 using test::DataFiles;
 using test::FixedClock;
+using test::PlainAnswer;
 using test::Said;
 using test::Utf8;
 
@@ -37,13 +39,13 @@ struct TCornerCase {
 
 template <class TSet>
 std::u16string Ask(TSet& set, bool plain, const std::u16string& said) {
-  return plain ? set.PlainAnswer(said) : set.Answer(said);
+  return plain ? PlainAnswer(set, said) : set.Answer(said);
 }
 
 // Kind A also carries each answer over as the next last answer, as Think does.
 template <>
 std::u16string Ask(TTessalDataA& set, bool plain, const std::u16string& said) {
-  std::u16string answer = plain ? set.PlainAnswer(said) : set.Answer(said);
+  std::u16string answer = plain ? PlainAnswer(set, said) : set.Answer(said);
   set.SetLastAnswer(answer);
   return answer;
 }
@@ -51,7 +53,7 @@ std::u16string Ask(TTessalDataA& set, bool plain, const std::u16string& said) {
 template <class TSet>
 std::vector<bool> UsedFlags(const TSet& set) {
   std::vector<bool> used;
-  for (const auto& d : set.FData) used.push_back(d.Used);
+  for (const auto& d : set.Data()) used.push_back(d.Used);
   return used;
 }
 

@@ -11,12 +11,14 @@
 #include "Data/TessalDataB.h"
 #include "Data/TessalDataC.h"
 #include "DataTestSupport.h"
+#include "PlainWalk.h"
 
 namespace kiv {
 namespace {
 
 using test::DataFiles;
 using test::FixedClock;
+using test::PlainAnswer;
 using test::Said;
 using test::Utf8;
 
@@ -83,7 +85,7 @@ class RandomData {
       } else {
         line = Pattern();
       }
-      for (int f = 1; f < fields; ++f) line += "," + Pattern();
+      for (int f = 1; f < fields; ++f) line.append(",").append(Pattern());
       lines.push_back(line + "," + Text(3) + "_" + std::to_string(FNext++));
     }
     return lines;
@@ -140,7 +142,7 @@ void CompareWithPlainWalk(MakeLines Lines, AskFn Ask, int turns) {
 TEST(FastPath, KindBEqualsPlainWalk) {
   CompareWithPlainWalk<TTessalDataB>([](RandomData& r) { return r.PatternLines(60, 1); },
                                      [](TTessalDataB& set, bool plain, const std::u16string& said) {
-                                       return plain ? set.PlainAnswer(said) : set.Answer(said);
+                                       return plain ? PlainAnswer(set, said) : set.Answer(said);
                                      },
                                      80);
 }
@@ -149,7 +151,7 @@ TEST(FastPath, KindAEqualsPlainWalk) {
   CompareWithPlainWalk<TTessalDataA>([](RandomData& r) { return r.PatternLines(60, 2); },
                                      [](TTessalDataA& set, bool plain, const std::u16string& said) {
                                        auto answer =
-                                           plain ? set.PlainAnswer(said) : set.Answer(said);
+                                           plain ? PlainAnswer(set, said) : set.Answer(said);
                                        set.SetLastAnswer(answer);
                                        return answer;
                                      },
@@ -159,7 +161,7 @@ TEST(FastPath, KindAEqualsPlainWalk) {
 TEST(FastPath, KindCEqualsPlainWalk) {
   CompareWithPlainWalk<TTessalDataC>([](RandomData& r) { return r.WholeLines(30); },
                                      [](TTessalDataC& set, bool plain, const std::u16string& said) {
-                                       return plain ? set.PlainAnswer(said) : set.Answer(said);
+                                       return plain ? PlainAnswer(set, said) : set.Answer(said);
                                      },
                                      40);
 }

@@ -39,7 +39,7 @@ TEST(Sources, EveryEntryKnowsItsFileAndLineAcrossFiles) {
   TTessalDataB set(false, Identity());
   set.LoadFromFile(first);
   set.LoadFromFile(second);
-  ASSERT_EQ(set.FData.size(), 4u);  // a, marker, b, c
+  ASSERT_EQ(set.Data().size(), 4u);  // a, marker, b, c
   const uint32_t lines[] = {2, 4, 5, 1};
   const std::u16string* files2[] = {&first, &first, &first, &second};
   for (uint32_t i = 0; i < 4; ++i) {
@@ -57,7 +57,7 @@ TEST(Sources, LinesOfAnEncipheredFileCountItsHeader) {
   files.Dir().WriteBytes("enc.txt", "encrypted\r\nx\r\ny\r\n");
   TTessalDataC set(false, Identity());
   set.LoadFromFile(files.Path("enc.txt"));
-  ASSERT_EQ(set.FData.size(), 2u);
+  ASSERT_EQ(set.Data().size(), 2u);
   EXPECT_EQ(set.FSources.SourceOf(0).Line, 2u);
   EXPECT_EQ(set.FSources.SourceOf(1).Line, 3u);
 }
@@ -116,9 +116,9 @@ TEST(Diagnostics, TheLoaderReportsWhatItPassesOver) {
   // What is stored is the same with or without a sink.
   TTessalDataB quiet(false, Identity());
   quiet.LoadFromFile(path);
-  ASSERT_EQ(quiet.FData.size(), set.FData.size());
-  for (size_t i = 0; i < set.FData.size(); ++i) {
-    EXPECT_EQ(quiet.FData[i].Answer, set.FData[i].Answer);
+  ASSERT_EQ(quiet.Data().size(), set.Data().size());
+  for (size_t i = 0; i < set.Data().size(); ++i) {
+    EXPECT_EQ(quiet.Data()[i].Answer, set.Data()[i].Answer);
   }
 }
 

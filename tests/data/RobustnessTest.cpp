@@ -19,9 +19,10 @@
 #include "Data/TessalDataB.h"
 #include "Data/TessalDataC.h"
 #include "DataTestSupport.h"
+#include "PlainWalk.h"
 #include "character/CharacterFolder.h"
-#include "platform/CodePage.h"
 #include "pattern/Pattern.h"
+#include "platform/CodePage.h"
 #include "support/RandomInput.h"
 
 namespace kiv {
@@ -30,6 +31,7 @@ namespace {
 using test::DataFiles;
 using test::Escaped;
 using test::FixedClock;
+using test::PlainAnswer;
 using test::TRandomInput;
 
 class HostileData {
@@ -80,7 +82,7 @@ class HostileData {
         return FRandom.Chance(10) ? std::string(100'000 + FRandom.Below(100'000), 'a') + ",x" : "";
       default: {
         std::string line = Field();
-        for (int f = 1; f < fields + FRandom.Between(-1, 1); ++f) line += "," + Field();
+        for (int f = 1; f < fields + FRandom.Between(-1, 1); ++f) line.append(",").append(Field());
         return line;
       }
     }
@@ -148,32 +150,30 @@ TEntryFacts Facts(const std::vector<TDatum>& data, IsMarker Marker, HasFaultyPat
 
 TEntryFacts FactsOf(const TTessalDataA& set) {
   return Facts(
-      set.FData, [](const TDatumA& d) { return d.LastPattern.GetPattern() == kPrior; },
-      [](const TDatumA& d) {
-        return IsFaulty(d.LastPattern.GetPattern()) || IsFaulty(d.InputPattern.GetPattern());
-      });
+      set.Data(), [](const TDatumA& d) { return d.LastPattern == kPrior; },
+      [](const TDatumA& d) { return IsFaulty(d.LastPattern) || IsFaulty(d.InputPattern); });
 }
 
 TEntryFacts FactsOf(const TTessalDataB& set) {
   return Facts(
-      set.FData, [](const TDatumB& d) { return d.InputPattern.GetPattern() == kPrior; },
-      [](const TDatumB& d) { return IsFaulty(d.InputPattern.GetPattern()); });
+      set.Data(), [](const TDatumB& d) { return d.InputPattern == kPrior; },
+      [](const TDatumB& d) { return IsFaulty(d.InputPattern); });
 }
 
 TEntryFacts FactsOf(const TTessalDataC& set) {
   return Facts(
-      set.FData, [](const TDatumC& d) { return d.Answer == kPrior; },
+      set.Data(), [](const TDatumC& d) { return d.Answer == kPrior; },
       [](const TDatumC&) { return false; });
 }
 
 std::u16string Ask(TTessalDataA& set, bool plain, const std::u16string& said) {
-  std::u16string answer = plain ? set.PlainAnswer(said) : set.Answer(said);
+  std::u16string answer = plain ? PlainAnswer(set, said) : set.Answer(said);
   set.SetLastAnswer(answer);
   return answer;
 }
 template <class TSet>
 std::u16string Ask(TSet& set, bool plain, const std::u16string& said) {
-  return plain ? set.PlainAnswer(said) : set.Answer(said);
+  return plain ? PlainAnswer(set, said) : set.Answer(said);
 }
 
 std::u16string Never(const std::u16string&) { return u"False"; }
@@ -264,7 +264,7 @@ TEST(DataRobustness, ControlKindOnHostileFilesAndEvents) {
       set.LoadFromFile(files.Path(name));
     }
     int32_t entries = 0;
-    for (const TDatum0& datum : set.FData) entries += datum.Condition != kPrior;
+    for (const TDatum0& datum : set.Data()) entries += datum.Condition != kPrior;
     ASSERT_EQ(set.FAvailable, entries);
     for (int turn = 0; turn < 12; ++turn) {
       const int32_t before = set.FAvailable;

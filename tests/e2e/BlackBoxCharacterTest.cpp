@@ -853,7 +853,7 @@ TEST_F(BlackBoxLoading, DataListsAreCommaTextRelativeToTheDataFolder) {
     ASSERT_GT(id, 0);
     std::multiset<std::string> answers;
     for (int i = 0; i < 10; ++i) {
-      std::string answer = Answer(id, "x" + std::to_string(i), KIV_DATAC1);
+      std::string answer = Answer(id, std::string("x").append(std::to_string(i)), KIV_DATAC1);
       if (answer.empty()) break;
       answers.insert(answer);
     }
@@ -884,7 +884,7 @@ TEST_F(BlackBoxLoading, FilesOfAListLoadInOrderAsOneRun) {
     for (const std::set<std::string>& group : c.groups) {
       std::set<std::string> given;
       for (size_t i = 0; i < group.size(); ++i) {
-        given.insert(Answer(id, "x" + std::to_string(turn++), KIV_DATAC1));
+        given.insert(Answer(id, std::string("x").append(std::to_string(turn++)), KIV_DATAC1));
       }
       EXPECT_EQ(given, group);
     }
@@ -1101,8 +1101,8 @@ TEST_F(BlackBoxThink, ControlConditionsReadTheCharactersVariables) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.tags);
     Expand(id, s.tags);
-    ExpectText(Think(id, "t" + std::to_string(turn++), KIV_DATA02), s.answer);
-    ExpectText(Think(other, "t" + std::to_string(turn), KIV_DATA02), "");
+    ExpectText(Think(id, std::string("t").append(std::to_string(turn++)), KIV_DATA02), s.answer);
+    ExpectText(Think(other, std::string("t").append(std::to_string(turn)), KIV_DATA02), "");
   }
 }
 
@@ -1119,9 +1119,9 @@ TEST_F(BlackBoxThink, OperateMessageFollowsTheSelection) {
   int row = 0;
   for (const auto& [flags, control] : cases) {
     SCOPED_TRACE(flags);
-    std::string said = "q" + std::to_string(row++);
+    std::string said = std::string("q").append(std::to_string(row++));
     Think(id, said, flags);
-    std::string heard = control ? "Q" + std::to_string(row - 1) : "";
+    std::string heard = control ? std::string("Q").append(std::to_string(row - 1)) : "";
     ExpectText(Get(id, "operatemessage"), heard);
   }
 }

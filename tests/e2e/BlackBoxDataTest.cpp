@@ -88,7 +88,7 @@ class BlackBoxData : public ::testing::Test {
   // Writes a character file naming the given data lists and loads it;
   // 0 when the library refuses it.
   int32_t TryLoad(const Keys& data) {
-    std::string name = "c" + std::to_string(++FCount) + ".chr";
+    std::string name = std::string("c").append(std::to_string(++FCount)) + ".chr";
     std::vector<std::string> lines = {"version", "210", "name", "Tester", "folder", ""};
     for (const auto& [key, value] : data) {
       lines.push_back(key);
@@ -896,7 +896,7 @@ TEST_F(BlackBoxData, PatternDialectAmongManyPatterns) {
       EXPECT_TRUE(named.insert(answer).second) << "answered twice: " << answer;
       Think(id, "-", 0);  // keeps the next utterance from being a repetition
     }
-    EXPECT_EQ(named.count("r" + std::to_string(i)) == 1, c.matches);
+    EXPECT_EQ(named.count(std::string("r").append(std::to_string(i))) == 1, c.matches);
     Lib().UnloadCharacter(id);
   }
 }

@@ -35,28 +35,28 @@ TEST_F(RegistryTest, IdsGrowAndAreNeverReused) {
   EXPECT_EQ(registry.AddCharacter(Make("c")), 3);
   TCharacter* b = registry.FindCharacter(2);
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(b->FName, u"b");
+  EXPECT_EQ(b->Name(), u"b");
 
   registry.RemoveCharacter(2);
   EXPECT_EQ(KeyOf("b"), "b");  // written when it went
   EXPECT_EQ(registry.FindCharacter(2), nullptr);
   EXPECT_EQ(registry.AddCharacter(Make("d")), 4);
   EXPECT_EQ(registry.FindCharacter(2), nullptr);
-  EXPECT_EQ(registry.FindCharacter(4)->FName, u"d");
+  EXPECT_EQ(registry.FindCharacter(4)->Name(), u"d");
   for (int32_t id : {0, -1, 5, std::numeric_limits<int32_t>::min()}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(registry.FindCharacter(id), nullptr);
     registry.RemoveCharacter(id);
-    EXPECT_EQ(registry.FCharacters.size(), 3u);
+    EXPECT_EQ(registry.Count(), 3u);
   }
 }
 
 TEST_F(RegistryTest, FullCounterRefusesAndChangesNothing) {
-  registry.FLastId = std::numeric_limits<int32_t>::max() - 1;
+  registry.TEST_SetLastId(std::numeric_limits<int32_t>::max() - 1);
   EXPECT_EQ(registry.AddCharacter(Make("a")), std::numeric_limits<int32_t>::max());
   EXPECT_THROW(registry.AddCharacter(Make("b")), std::overflow_error);
-  EXPECT_EQ(registry.FLastId, std::numeric_limits<int32_t>::max());
-  EXPECT_EQ(registry.FCharacters.size(), 1u);
+  EXPECT_EQ(registry.LastId(), std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(registry.Count(), 1u);
   // The refused character was still released properly.
   EXPECT_EQ(KeyOf("b"), "b");
 }
@@ -71,7 +71,7 @@ TEST_F(RegistryTest, ClearReleasesInLoadOrder) {
   registry.AddCharacter(std::move(first));
   registry.AddCharacter(std::move(second));
   registry.Clear();
-  EXPECT_TRUE(registry.FCharacters.empty());
+  EXPECT_EQ(registry.Count(), 0u);
   EXPECT_EQ(KeyOf("x"), "second");
 }
 
@@ -83,7 +83,7 @@ TEST_F(RegistryTest, UnwritableVariablesFileStillRemovesTheEntry) {
   registry.RemoveCharacter(1);
   EXPECT_EQ(registry.FindCharacter(1), nullptr);
   EXPECT_NE(registry.FindCharacter(2), nullptr);
-  EXPECT_EQ(registry.FCharacters.size(), 1u);
+  EXPECT_EQ(registry.Count(), 1u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -168,6 +169,12 @@ const std::vector<TMatchCase> kMatchCases = {
     {"[^\\n]", "\n", false},
 };
 
+// Shown with a failure and in the test list instead of a byte dump.
+void PrintTo(const TMatchCase& c, std::ostream* os) {
+  *os << "pattern «" << c.Pattern << "» text «" << c.Text << "» "
+      << (c.Expected ? "matches" : "fails");
+}
+
 class MatchTest : public testing::TestWithParam<TMatchCase> {};
 
 TEST_P(MatchTest, FindsTheExpectedAnswer) {
@@ -176,7 +183,43 @@ TEST_P(MatchTest, FindsTheExpectedAnswer) {
       << "pattern «" << c.Pattern << "» text «" << c.Text << "»";
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialect, MatchTest, testing::ValuesIn(kMatchCases));
+// A test name that shows the case: the pattern and the text spelled out
+// ("a_Dot_c_In_abc_Matches"), symbols as words and other characters as their
+// UTF-16 code, numbered so that equal spellings stay apart.
+std::string Spelled(const std::string& utf8) {
+  static const std::pair<char16_t, const char*> kWords[] = {
+      {u'.', "Dot"},    {u'*', "Star"},  {u'+', "Plus"}, {u'?', "Opt"},    {u'|', "Or"},
+      {u'(', "Open"},   {u')', "Close"}, {u'[', "Set"},  {u']', "SetEnd"}, {u'^', "Caret"},
+      {u'$', "Dollar"}, {u'\\', "Esc"},  {u'-', "Dash"}, {u'{', "Brace"},  {u'}', "BraceEnd"},
+      {u'#', "Hash"},   {u'\n', "LF"},   {u'\r', "CR"},  {u'\t', "Tab"},   {u' ', "Space"}};
+  std::string name;
+  for (char16_t c : U(utf8)) {
+    const bool alnum =
+        (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    if (alnum) {
+      name += static_cast<char>(c);
+      continue;
+    }
+    const char* word = nullptr;
+    for (const auto& [symbol, spelled] : kWords)
+      if (symbol == c) word = spelled;
+    char code[8];
+    if (!word) std::snprintf(code, sizeof code, "u%04X", static_cast<unsigned>(c));
+    if (!name.empty() && name.back() != '_') name += '_';
+    name += word ? word : code;
+    name += '_';
+  }
+  if (!name.empty() && name.back() == '_') name.pop_back();
+  return name.empty() ? "Empty" : name;
+}
+
+std::string MatchCaseName(const testing::TestParamInfo<TMatchCase>& info) {
+  const TMatchCase& c = info.param;
+  return std::to_string(info.index) + "_" + Spelled(c.Pattern) + "_In_" + Spelled(c.Text) +
+         (c.Expected ? "_Matches" : "_Fails");
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialect, MatchTest, testing::ValuesIn(kMatchCases), MatchCaseName);
 
 // Each entry of the documented error list.
 // clang-format off

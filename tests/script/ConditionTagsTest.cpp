@@ -6,6 +6,7 @@
 #include "Character/Script/CharacterState.h"
 #include "Character/Script/ExpandScript.h"
 #include "Character/Script/Tag.h"
+#include "Errors.h"
 #include "script/ScriptFixture.h"
 #include "support/TestSupport.h"
 
@@ -138,7 +139,7 @@ TEST_F(ConditionTagsTest, LikeFailsOnceTheMatchingBoundIsSpent) {
   const TTag tag{State, r, n, static_cast<int>(n.size()), 8, 0.0, &work};
   EXPECT_EQ(tags::Like(tag), u"True");  // (3 + 1) x (1 + 1) = 8 of 10
   EXPECT_EQ(work, 2);
-  EXPECT_THROW(tags::Like(tag), std::length_error);
+  EXPECT_THROW(tags::Like(tag), ETessalTagFailure);
   EXPECT_EQ(work, 2);
 
   // A script of huge comparisons still ends: the first is made, the second

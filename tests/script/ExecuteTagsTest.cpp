@@ -72,7 +72,9 @@ class ExecuteTagsTest : public ::testing::Test {
   // (NAME.args) and its pid (NAME.pid), waits for NAME.go, then writes two
   // lines into the file its first argument names.
   void WriteTool(const std::string& name) {
-    auto quoted = [&](const std::string& suffix) { return "'" + Path(name + suffix) + "'"; };
+    auto quoted = [&](const std::string& suffix) {
+      return std::string("'").append(Path(name + suffix)).append("'");
+    };
     WriteExecutable(name + ".sh", "printf '%s\\n' \"$0\" \"$@\" > " + quoted(".args") +
                                       "\necho $$ > " + quoted(".tmp") + "; mv " + quoted(".tmp") +
                                       " " + quoted(".pid") + "\nwhile [ ! -e " + quoted(".go") +

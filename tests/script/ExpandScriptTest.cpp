@@ -8,6 +8,7 @@
 #include "Character/Script/ExpandScript.h"
 #include "Character/Script/KeywordTable.h"
 #include "Character/Script/Tag.h"
+#include "Errors.h"
 #include "script/ScriptFixture.h"
 #include "support/TestSupport.h"
 
@@ -249,6 +250,30 @@ TEST(KeywordTableTest, SelectsTheFirstKeywordTaken) {
     const int p = bar == std::u16string::npos ? 0 : static_cast<int>(bar) + 1;
     const TTag tag{state, n, n, static_cast<int>(n.size()), p, 0};
     EXPECT_EQ(SelectKeyword(tag), c.Expected);
+  }
+}
+
+// Whatever makes a tag fail, its handler leaves with the one failure type,
+// so a failing script is told apart from a fault of the engine; the
+// expansion gives such a tag the empty value.
+TEST(KeywordTableTest, EveryTagFailureIsOneType) {
+  const std::vector<std::u16string> failing = {
+      u"/1|0",        // division by zero
+      u"+X|1",        // an operand that does not read
+      u"SQRT:-1",     // no real result
+      u"MEMO-1",      // variable number out of range
+      u">X|1",        // a comparison operand that does not read
+      u"FLOOR:1E20",  // beyond 32 bits
+  };
+  TCharacterState state;
+  for (const std::u16string& n : failing) {
+    SCOPED_TRACE(Utf8(n));
+    const size_t bar = n.find(u'|');
+    const int p = bar == std::u16string::npos ? 0 : static_cast<int>(bar) + 1;
+    const TTag tag{state, n, n, static_cast<int>(n.size()), p, 0};
+    const TTagHandler handler = SelectKeyword(tag);
+    ASSERT_NE(handler, nullptr);
+    EXPECT_THROW(RunTag(handler, tag), ETessalTagFailure);
   }
 }
 

@@ -15,7 +15,7 @@ TEST(TAnswerList, EmptyListChoosesZeroAndLeavesTheGeneratorAlone) {
   TAnswerList list(4);
   SetRandomSeed(12345);
   EXPECT_EQ(list.Choose(), 0u);
-  EXPECT_EQ(list.FCount, 0);
+  EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(RandomSeed(), 12345u);
 }
 
@@ -35,7 +35,7 @@ TEST(TAnswerList, GrowsByBlocksAndChoosesByTheReseededDraw) {
     SCOPED_TRACE(growBy);
     TAnswerList list(growBy);
     for (uint32_t i = 0; i < 250; ++i) list.Add(1000 + i);
-    EXPECT_EQ(list.FCount, 250);
+    EXPECT_EQ(list.Count(), 250);
     for (uint32_t ms : {0u, 1u, 86399999u, 4242u}) {
       test::FixedClock clock(0, ms);
       SetRandomSeed(ms);
@@ -60,10 +60,10 @@ TEST(TAnswerList, CapacityGrowsInBlocks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.GrowBy);
     TAnswerList list(c.GrowBy);
-    EXPECT_EQ(list.FGrowBy, c.GrowBy);
+    EXPECT_EQ(list.GrowBy(), c.GrowBy);
     for (size_t adds = 0; adds < c.CapacityAfterAdds.size(); ++adds) {
-      EXPECT_EQ(list.FCount, int32_t(adds));
-      EXPECT_EQ(list.FItems.size(), c.CapacityAfterAdds[adds]) << adds << " adds";
+      EXPECT_EQ(list.Count(), int32_t(adds));
+      EXPECT_EQ(list.TEST_Capacity(), c.CapacityAfterAdds[adds]) << adds << " adds";
       list.Add(uint32_t(adds));
     }
   }

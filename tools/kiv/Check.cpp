@@ -45,7 +45,7 @@ int RunCheck(int Argc, char** Argv) {
   try {
     TVariablesFileGuard guard(characterPath);
     TSession session(characterPath, TTalkSettings(), &printer);
-    session.Character().FTraceSink = nullptr;
+    session.Character().SetTraceSink(nullptr);
     LintCharacter(session.Character(), printer);
   } catch (const TFailure&) {
     loaded = false;

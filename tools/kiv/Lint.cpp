@@ -66,15 +66,15 @@ class TLinter {
 
  private:
   void Warn(const std::u16string* File, uint32_t Line, const std::u16string& Message) {
-    FSink.Report({File != nullptr ? *File : FCharacter.FFileName, static_cast<int32_t>(Line),
+    FSink.Report({File != nullptr ? *File : FCharacter.FileName(), static_cast<int32_t>(Line),
                   TSeverity::Warning, Message});
   }
 
   template <class Set, class Get>
   void AddScripts(const Set& S, Get GetText, bool Condition) {
-    for (uint32_t i = 0; i < S.FData.size(); ++i) {
+    for (uint32_t i = 0; i < S.Data().size(); ++i) {
       const auto source = S.FSources.SourceOf(i);
-      const std::u16string* text = GetText(S.FData[i]);
+      const std::u16string* text = GetText(S.Data()[i]);
       if (text != nullptr) FScripts.push_back({source.File, source.Line, *text, Condition});
     }
   }
@@ -99,7 +99,7 @@ class TLinter {
       AddScripts(
           *set,
           [](const kiv::TDatumA& d) -> const std::u16string* {
-            return d.LastPattern.GetPattern() == kiv::kPrior ? nullptr : &d.Answer;
+            return d.LastPattern == kiv::kPrior ? nullptr : &d.Answer;
           },
           false);
     }
@@ -107,7 +107,7 @@ class TLinter {
       AddScripts(
           *set,
           [](const kiv::TDatumB& d) -> const std::u16string* {
-            return d.InputPattern.GetPattern() == kiv::kPrior ? nullptr : &d.Answer;
+            return d.InputPattern == kiv::kPrior ? nullptr : &d.Answer;
           },
           false);
     }
@@ -309,21 +309,21 @@ class TLinter {
     const auto& c = FCharacter;
     switch (S) {
       case 0:
-        return c.FData01->FData.size();
+        return c.FData01->Data().size();
       case 1:
-        return c.FData02->FData.size();
+        return c.FData02->Data().size();
       case 2:
-        return c.FDataA1->FData.size();
+        return c.FDataA1->Data().size();
       case 3:
-        return c.FDataA2->FData.size();
+        return c.FDataA2->Data().size();
       case 4:
-        return c.FDataB1->FData.size();
+        return c.FDataB1->Data().size();
       case 5:
-        return c.FDataB2->FData.size();
+        return c.FDataB2->Data().size();
       case 6:
-        return c.FDataC1->FData.size();
+        return c.FDataC1->Data().size();
       default:
-        return c.FDataC2->FData.size();
+        return c.FDataC2->Data().size();
     }
   }
 
@@ -331,21 +331,21 @@ class TLinter {
     const auto& c = FCharacter;
     switch (S) {
       case 0:
-        return c.FData01->FData[I].Condition == kiv::kPrior;
+        return c.FData01->Data()[I].Condition == kiv::kPrior;
       case 1:
-        return c.FData02->FData[I].Condition == kiv::kPrior;
+        return c.FData02->Data()[I].Condition == kiv::kPrior;
       case 2:
-        return c.FDataA1->FData[I].LastPattern.GetPattern() == kiv::kPrior;
+        return c.FDataA1->Data()[I].LastPattern == kiv::kPrior;
       case 3:
-        return c.FDataA2->FData[I].LastPattern.GetPattern() == kiv::kPrior;
+        return c.FDataA2->Data()[I].LastPattern == kiv::kPrior;
       case 4:
-        return c.FDataB1->FData[I].InputPattern.GetPattern() == kiv::kPrior;
+        return c.FDataB1->Data()[I].InputPattern == kiv::kPrior;
       case 5:
-        return c.FDataB2->FData[I].InputPattern.GetPattern() == kiv::kPrior;
+        return c.FDataB2->Data()[I].InputPattern == kiv::kPrior;
       case 6:
-        return c.FDataC1->FData[I].Answer == kiv::kPrior;
+        return c.FDataC1->Data()[I].Answer == kiv::kPrior;
       default:
-        return c.FDataC2->FData[I].Answer == kiv::kPrior;
+        return c.FDataC2->Data()[I].Answer == kiv::kPrior;
     }
   }
 
@@ -353,19 +353,18 @@ class TLinter {
     const auto& c = FCharacter;
     switch (S) {
       case 0:
-        return c.FData01->FData[I].Condition == u"TRUE";
+        return c.FData01->Data()[I].Condition == u"TRUE";
       case 1:
-        return c.FData02->FData[I].Condition == u"TRUE";
+        return c.FData02->Data()[I].Condition == u"TRUE";
       case 2:
       case 3: {
-        const auto& d = (S == 2 ? c.FDataA1 : c.FDataA2)->FData[I];
-        return AlwaysMatches(d.LastPattern.GetPattern()) &&
-               AlwaysMatches(d.InputPattern.GetPattern());
+        const auto& d = (S == 2 ? c.FDataA1 : c.FDataA2)->Data()[I];
+        return AlwaysMatches(d.LastPattern) && AlwaysMatches(d.InputPattern);
       }
       case 4:
-        return AlwaysMatches(c.FDataB1->FData[I].InputPattern.GetPattern());
+        return AlwaysMatches(c.FDataB1->Data()[I].InputPattern);
       case 5:
-        return AlwaysMatches(c.FDataB2->FData[I].InputPattern.GetPattern());
+        return AlwaysMatches(c.FDataB2->Data()[I].InputPattern);
       default:
         return true;
     }

@@ -82,7 +82,7 @@ void TSession::Load(kiv::TDiagnosticsSink* Sink) {
   if (FSettings.Male) kiv::WriteProperty(c, u"user.sex", *FSettings.Male ? u"true" : u"false");
   set(u"user.birthday", FSettings.Birthday);
   kiv::WriteProperty(c, u"allowexecute", FSettings.AllowExecute ? u"true" : u"false");
-  c.FTraceSink = this;
+  c.SetTraceSink(this);
 }
 
 void TSession::Reload(kiv::TDiagnosticsSink* Sink) {
@@ -90,7 +90,7 @@ void TSession::Reload(kiv::TDiagnosticsSink* Sink) {
   Load(Sink);
 }
 
-std::u16string TSession::Name() const { return FCharacter->FName; }
+std::u16string TSession::Name() const { return FCharacter->Name(); }
 
 TVariables TSession::Variables() const {
   TVariables v;
@@ -188,22 +188,22 @@ std::vector<std::u16string> TSession::Explain(const TTurnResult& Turn) const {
       case kiv::dsData01:
       case kiv::dsData02:
         what = u"condition " + Quoted(FCharacter->FData01.get() == &set
-                                          ? FCharacter->FData01->FData[entry].Condition
-                                          : FCharacter->FData02->FData[entry].Condition);
+                                          ? FCharacter->FData01->Data()[entry].Condition
+                                          : FCharacter->FData02->Data()[entry].Condition);
         break;
       case kiv::dsDataA1:
       case kiv::dsDataA2: {
-        const auto& d =
-            (t.DataSet == kiv::dsDataA1 ? *FCharacter->FDataA1 : *FCharacter->FDataA2).FData[entry];
-        what = u"last-answer pattern " + Quoted(d.LastPattern.GetPattern()) +
-               u", utterance pattern " + Quoted(d.InputPattern.GetPattern());
+        const auto& d = (t.DataSet == kiv::dsDataA1 ? *FCharacter->FDataA1 : *FCharacter->FDataA2)
+                            .Data()[entry];
+        what = u"last-answer pattern " + Quoted(d.LastPattern) + u", utterance pattern " +
+               Quoted(d.InputPattern);
         break;
       }
       case kiv::dsDataB1:
       case kiv::dsDataB2: {
-        const auto& d =
-            (t.DataSet == kiv::dsDataB1 ? *FCharacter->FDataB1 : *FCharacter->FDataB2).FData[entry];
-        what = u"pattern " + Quoted(d.InputPattern.GetPattern());
+        const auto& d = (t.DataSet == kiv::dsDataB1 ? *FCharacter->FDataB1 : *FCharacter->FDataB2)
+                            .Data()[entry];
+        what = u"pattern " + Quoted(d.InputPattern);
         break;
       }
       default:

@@ -8,8 +8,9 @@
 // is plain double, results beyond the double range (EXP:1000) fail as
 // overflows instead.
 //
-// A tag fails (throws, so the engine gives it the empty value) on an operand
-// that does not read, an invalid operation, a division by zero or an overflow.
+// A tag fails (throws ETessalTagFailure, so the engine gives it the empty
+// value) on an operand that does not read, an invalid operation, a division
+// by zero or an overflow.
 // Every real computation runs with the floating-point error conditions
 // cleared before and tested after, and no NaN or infinity ever becomes a
 // text. Underflow is no error: a result too small becomes subnormal or 0.
@@ -28,10 +29,10 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
-#include <stdexcept>
 #include <string_view>
 
 #include "Character/Script/Tag.h"
+#include "Errors.h"
 #include "Utils/NumberText.h"
 
 namespace kiv::tags {
@@ -41,7 +42,7 @@ using Real = long double;
 
 constexpr int FloatErrors = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
-[[noreturn]] void Fail(const char* why) { throw std::domain_error(why); }
+[[noreturn]] void Fail(const char* why) { throw ETessalTagFailure(why); }
 
 Real ReadReal(std::u16string_view text) {
   Real value = TextToReal(text);

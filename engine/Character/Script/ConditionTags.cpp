@@ -13,7 +13,6 @@
 // too: it accepts what DATE and NOW write ("yyyy/mm/dd", "yyyy/mm/dd
 // hh:nn:ss") and the further forms documented in DateTime.cpp.
 #include <cmath>
-#include <stdexcept>
 
 #include "Character/Script/CharacterState.h"
 #include "Character/Script/Tag.h"
@@ -32,7 +31,7 @@ const std::u16string kTrue = u"TRUE";
 int VariableNumber(const TTag& tag, int at) {
   const int32_t nn = TextToInteger(Sub(tag.N, at, at + 1));
   if (nn < 0 || nn >= TCharacterState::VariableCount) {
-    throw std::out_of_range("variable number out of range");
+    throw ETessalTagFailure("variable number out of range");
   }
   return nn;
 }
@@ -53,13 +52,13 @@ std::u16string CompareNumbers(const TTag& tag, int aFrom, TCompare compare) {
 // it fails instead and the variable keeps its value.
 double StoredNumber(long double value) {
   const double stored = static_cast<double>(value);
-  if (!std::isfinite(stored)) throw std::overflow_error("number out of range");
+  if (!std::isfinite(stored)) throw ETessalTagFailure("number out of range");
   return stored;
 }
 
 double ReadDate(const std::u16string& text) {
   double value = 0;
-  if (!TryTextToDateTime(text, value)) throw EConvertError("not a date");
+  if (!TryTextToDateTime(text, value)) throw ETessalTagFailure("not a date");
   return value;
 }
 
@@ -133,7 +132,7 @@ std::u16string Like(const TTag& tag) {
   if (tag.MatchWork != nullptr) {
     const int64_t work = static_cast<int64_t>(text.size() + 1) *
                          static_cast<int64_t>(matcher.GetPattern().size() + 1);
-    if (work > *tag.MatchWork) throw std::length_error("pattern-matching bound reached");
+    if (work > *tag.MatchWork) throw ETessalTagFailure("pattern-matching bound reached");
     *tag.MatchWork -= work;
   }
   try {

@@ -6,8 +6,10 @@
 // back and splicing a value in front of the unread rest is an append. No
 // splice ever moves the rest of a long text, and saved texts are moved, not
 // copied, so an expansion costs time linear in the characters it reads.
-// Positions are those of the work text as if it were one string: the brace
-// positions say where scanning goes on after a value has replaced its tag.
+// Scanning always goes on at the front of the unread rest, so no position in
+// the work text is kept: a value spliced in front of it is read next, and a
+// remnant goes to the current text, already read. The saved texts are the
+// stack of open braces; their count is the nesting depth.
 #include "Character/Script/ExpandScript.h"
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 
 #include "Character/Script/KeywordTable.h"
 #include "Character/Script/Tag.h"
+#include "Errors.h"
 #include "Utils/TextUtils.h"
 #include "containers.h"
 #include "platform/Clock.h"
@@ -43,7 +46,6 @@ class TExpansion {
         if (early) return std::move(*early);
       } else {
         FCurrent.push_back(c);
-        ++FPosition;
       }
     }
     return Finish();
@@ -51,10 +53,8 @@ class TExpansion {
 
  private:
   void OpenTag() {
-    FBraces.Push(FPosition);
     FSaved.Push(std::move(FCurrent));
     FCurrent.clear();
-    ++FPosition;
   }
 
   // Returns the result of the whole expansion when it ends here: the empty
@@ -64,17 +64,15 @@ class TExpansion {
     if (FEvaluations >= FMaxEvaluations) return WorkTextAsItStands(FCurrent);
     ++FEvaluations;
     const std::u16string r = std::move(FCurrent);
-    const int depth = FBraces.Count();
+    const int depth = FSaved.Count();
     std::u16string value = EvaluateTag(r);
     if (depth == 0) return std::u16string();
     if (!value.empty() || depth >= 3) {
       if (value.size() > MaxInsertedUnits - FInserted) return WorkTextAsItStands(r);
       FInserted += value.size();
-      FPosition = FBraces.Pop();
       FCurrent = FSaved.Pop();
       FUnread.append(value.rbegin(), value.rend());
     } else {
-      FPosition = FBraces.Pop() + static_cast<int32_t>(r.size()) + 2;
       FCurrent = FSaved.Pop();
       FCurrent += u'{';
       FCurrent += r;
@@ -84,7 +82,10 @@ class TExpansion {
   }
 
   // Any failure while the keyword is worked out gives the empty value; the
-  // effects it had already made stay.
+  // effects it had already made stay. A tag's own failure is
+  // ETessalTagFailure (RunTag). The catch-all stays as well, on purpose: a
+  // service a tag calls (memory, a program, a file) may fail with its own
+  // error, and no input may make an expansion report one.
   std::u16string EvaluateTag(const std::u16string& r) {
     try {
       const std::u16string n = NormalizeText(r);
@@ -93,7 +94,9 @@ class TExpansion {
       const int p = bar == std::u16string::npos ? 0 : static_cast<int>(bar) + 1;
       const TTag tag{FCharacter, r, n, static_cast<int>(n.size()), p, FNow, &FMatchWork};
       const TTagHandler handler = SelectKeyword(tag);
-      return handler ? handler(tag) : std::u16string();
+      return handler ? RunTag(handler, tag) : std::u16string();
+    } catch (const ETessalTagFailure&) {
+      return {};
     } catch (...) {
       return {};
     }
@@ -127,9 +130,7 @@ class TExpansion {
   TCharacterState& FCharacter;
   const double FNow;
   std::u16string FUnread;  // the unread rest of the work text, reversed
-  int32_t FPosition = 1;   // 1-based position of the next character to read
   std::u16string FCurrent;
-  TIntStack FBraces;
   TStrStack FSaved;
   // Every tag written in the input may be evaluated once; the bound limits
   // only the evaluations that values read again bring about.

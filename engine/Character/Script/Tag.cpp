@@ -1,10 +1,13 @@
 // Cutting tag texts by the 1-based, inclusive positions in which the keyword
 // families are written. Out-of-range positions are clamped rather than
 // reported, so that a short tag simply yields a short (or empty) part and a
-// comparison with a keyword fails quietly.
+// comparison with a keyword fails quietly. RunTag gives every failure of a
+// handler one type.
 #include "Character/Script/Tag.h"
 
 #include <algorithm>
+
+#include "Errors.h"
 
 namespace kiv {
 
@@ -18,6 +21,14 @@ std::u16string Sub(const std::u16string& s, int a, int b) {
 
 std::u16string From(const std::u16string& s, int a) {
   return Sub(s, a, static_cast<int>(s.size()));
+}
+
+std::u16string RunTag(TTagHandler Handler, const TTag& Tag) {
+  try {
+    return Handler(Tag);
+  } catch (const EConvertError& e) {
+    throw ETessalTagFailure(e.what());
+  }
 }
 
 }  // namespace kiv

@@ -4,8 +4,10 @@
 // R is the tag text after inner expansion, N = NormalizeText(R), L its length
 // and P the 1-based position of the first "|" in N (0 when none). Positions
 // are 1-based and count UTF-16 units. A handler returns the tag's value; the
-// empty text is the empty value. A handler fails by throwing any exception:
-// the engine then gives the tag the empty value (effects already made stay).
+// empty text is the empty value. A handler fails by throwing
+// ETessalTagFailure (through RunTag, an operand that does not read counts
+// the same): the engine then gives the tag the empty value (effects already
+// made stay).
 #pragma once
 
 #include <cstdint>
@@ -33,6 +35,11 @@ std::u16string Sub(const std::u16string& s, int a, int b);
 std::u16string From(const std::u16string& s, int a);
 
 using TTagHandler = std::u16string (*)(const TTag&);
+
+// Handler(Tag). A text that does not read as a number or a date
+// (kiv::EConvertError from the readers the handlers call) is the tag's
+// failure, so it leaves as ETessalTagFailure like every other.
+std::u16string RunTag(TTagHandler Handler, const TTag& Tag);
 
 namespace tags {
 
