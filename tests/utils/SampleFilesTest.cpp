@@ -53,7 +53,11 @@ bool LooksLikeUtf8(const std::string& bytes) {
 std::vector<fs::path> CharacterFiles() {
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(kSample)) {
-    if (entry.is_regular_file() && entry.path().extension() != ".md") files.push_back(entry.path());
+    // The README and kiv's transcripts are UTF-8 by design.
+    const fs::path ext = entry.path().extension();
+    if (entry.is_regular_file() && ext != ".md" && ext != ".transcript") {
+      files.push_back(entry.path());
+    }
   }
   return files;
 }
