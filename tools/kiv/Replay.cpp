@@ -44,7 +44,10 @@ TTalkSettings SettingsOf(const TTranscript& T, const std::string& Path) {
 
 TVariables VariablesOf(const TTranscript& T, const std::string& Path) {
   TVariables v;
-  for (const auto& [name, value] : T.Variables) {
+  for (const auto& variable : T.Variables) {
+    // Plain names, since the lambda below captures them.
+    const std::u16string& name = variable.first;
+    const std::u16string& value = variable.second;
     const auto slot = [&](size_t prefix) {
       int n = -1;
       if (name.size() == prefix + 2) {
