@@ -37,7 +37,9 @@ class Recorded : public ::testing::Test {
 };
 
 TEST_F(Recorded, ReplaysTheSame) {
-  const std::string said = "くじ\nくじ\nひづけ\nかぞえ\nなまえ\nかぞえ\nない\n";
+  const std::string said =
+      "くじ\nくじ\nひづけ\nかぞえ\nなまえ\nかぞえ\nない\n"
+      ":flags c\nくじ\n:flags all\n:reset\ny\nかぞえ\n:reload\nかぞえ\n";
   ASSERT_EQ(
       RunKiv({"chat", "--record", File("t.txt"), "--nickname", "ゆう", File("c.chr")}, said).Status,
       0);
@@ -50,7 +52,10 @@ TEST_F(Recorded, ReplaysTheSame) {
   const std::string variables = FDir.ReadBytes("c.tvs");
   const ToolResult r = RunKiv({"replay", File("c.chr"), File("t.txt")});
   EXPECT_EQ(r.Status, 0) << r.Out << r.Err;
-  EXPECT_EQ(r.Out, "7 turn(s), 0 differ\n");
+  EXPECT_EQ(r.Out, "10 turn(s), 0 differ\n");
+  EXPECT_NE(transcript.find("! flags 192\n> くじ\n= no answer\n! flags 255\n! reset\n"),
+            std::string::npos)
+      << transcript;
   EXPECT_EQ(FDir.ReadBytes("c.tvs"), variables);
 }
 

@@ -238,7 +238,7 @@ class TChat {
 
   void FFlagsChanged(int32_t Flags) {
     FSession.SetFlags(Flags);
-    if (FRecord != nullptr) FRecord->Option("flags", std::to_string(Flags));
+    if (FRecord != nullptr) FRecord->Command("flags " + std::to_string(Flags));
   }
 
   TSession& FSession;

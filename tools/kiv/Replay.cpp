@@ -44,7 +44,10 @@ TTalkSettings SettingsOf(const TTranscript& T, const std::string& Path) {
 
 TVariables VariablesOf(const TTranscript& T, const std::string& Path) {
   TVariables v;
-  for (const auto& [name, value] : T.Variables) {
+  for (const auto& variable : T.Variables) {
+    // Plain names, since the lambda below captures them.
+    const std::u16string& name = variable.first;
+    const std::u16string& value = variable.second;
     const auto slot = [&](size_t prefix) {
       int n = -1;
       if (name.size() == prefix + 2) {
@@ -97,6 +100,7 @@ int RunReplay(int Argc, char** Argv) {
       "                        unless option keep-remnants)\n"
       "  = no answer           Think gave no answer\n"
       "  ! reset | ! reload    the prompt commands :reset and :reload\n"
+      "  ! flags N             the prompt command :flags N\n"
       "In TEXT and VALUE \"\\\\\" is a backslash, \"\\n\" a line feed, \"\\r\" a carriage\n"
       "return. Without option seed the draws follow the clock and without option now\n"
       "the dates are today's, so a transcript meant to replay holds both.\n";
@@ -122,6 +126,14 @@ int RunReplay(int Argc, char** Argv) {
     for (const TStep& step : transcript.Steps) {
       if (step.Kind == TStep::Reset) {
         session.ResetVariables();
+        continue;
+      }
+      if (step.Kind == TStep::Flags) {
+        const auto flags = ParseFlags(step.Value);
+        if (!flags) {
+          throw TFailure(path + ":" + std::to_string(step.Line) + ": \"! flags\" takes 0-255");
+        }
+        session.SetFlags(*flags);
         continue;
       }
       if (step.Kind == TStep::Reload) {

@@ -67,9 +67,12 @@ TTranscript ReadTranscript(const std::string& Path) {
       if (!awaitingAnswer) throw bad("an answer with no utterance before it");
       awaitingAnswer = false;
       if (line[0] == '<') t.Steps.back().Answer = Unescape(line.size() > 2 ? line.substr(2) : "");
-    } else if (line == "! reset" || line == "! reload") {
+    } else if (line == "! reset" || line == "! reload" || line.starts_with("! flags ")) {
       TStep step;
-      step.Kind = line == "! reset" ? TStep::Reset : TStep::Reload;
+      step.Kind = line == "! reset"    ? TStep::Reset
+                  : line == "! reload" ? TStep::Reload
+                                       : TStep::Flags;
+      if (step.Kind == TStep::Flags) step.Value = line.substr(8);
       step.Line = number;
       t.Steps.push_back(step);
     } else if (line.starts_with("option ")) {

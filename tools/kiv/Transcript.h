@@ -13,6 +13,7 @@
 //                         unless --keep-remnants)
 //   = no answer           Think gave no answer
 //   ! reset | ! reload    the prompt commands :reset and :reload
+//   ! flags N             the prompt command :flags N
 // In TEXT and VALUE a backslash escapes: "\\" is a backslash, "\n" a line
 // feed, "\r" a carriage return.
 #pragma once
@@ -26,10 +27,11 @@
 namespace kivtool {
 
 struct TStep {
-  enum TKind { Say, Reset, Reload } Kind = Say;
+  enum TKind { Say, Reset, Reload, Flags } Kind = Say;
   int Line = 0;                          // line of the step in the transcript
   std::u16string Said;                   // Say
   std::optional<std::u16string> Answer;  // Say: nothing for "no answer"
+  std::string Value;                     // Flags: the new flags
 };
 
 struct TTranscript {
