@@ -197,8 +197,9 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormDestroy() {
-  FCharacters.clear();  // in list order; each unloads its character
-  FLibrary.reset();     // unloads the engine library
+  for (auto& character : FCharacters) character.reset();  // in list order; each unloads
+  FCharacters.clear();
+  FLibrary.reset();  // unloads the engine library
 }
 
 void TForm1::SetFileChooser(std::function<QString()> chooser) { FFileChooser = std::move(chooser); }

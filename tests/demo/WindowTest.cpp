@@ -258,6 +258,21 @@ class WindowTest : public QObject {
     QCOMPARE(form.HostState(), 2);
   }
 
+  void ReleaseAndCloseUnloadTheRightCharacters() {
+    StandInRecord record;
+    Open(StandInLibrary());
+    for (const char* file : {"/tmp/one.chr", "/tmp/two.chr", "/tmp/three.chr"})
+      Load(QString::fromLatin1(file));
+    Get<QListWidget>("ListBox1")->setCurrentRow(1);
+    Click("Button3");
+    QCOMPARE(record.Calls(QStringLiteral("UnloadCharacter")),
+             QStringList({QStringLiteral("UnloadCharacter 2")}));
+    FForm.reset();  // closing releases the rest, in list order
+    QCOMPARE(record.Calls(QStringLiteral("UnloadCharacter")),
+             QStringList({QStringLiteral("UnloadCharacter 2"), QStringLiteral("UnloadCharacter 1"),
+                          QStringLiteral("UnloadCharacter 3")}));
+  }
+
   void ProfileGoesToEveryCharacter() {
     StandInRecord record;
     Open(StandInLibrary());
