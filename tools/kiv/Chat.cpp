@@ -38,10 +38,10 @@ const char* const kCommandHelp =
     "                  character is released and its variables file written\n";
 
 TCommandSpec ChatSpec() {
-  TCommandSpec spec;
-  spec.Name = "chat";
-  spec.Synopsis = "[OPTIONS] [CHARACTER-FILE]";
-  spec.About =
+  TCommandSpec command;
+  command.Name = "chat";
+  command.Synopsis = "[OPTIONS] [CHARACTER-FILE]";
+  command.About =
       "Talks to a character as the demonstration host does: each line goes to Think with\n"
       "the chosen data sets, the answer to ExpandTags, and the text is shown with its tag\n"
       "remnants removed. At a terminal the line can be edited (libedit, history with the\n"
@@ -50,18 +50,18 @@ TCommandSpec ChatSpec() {
       "nothing; \"(empty answer)\" an answer that expanded to nothing. The end of the\n"
       "input, :quit, Ctrl-C and SIGTERM release the character, which writes its variables\n"
       "file. CHARACTER-FILE defaults to $KIV_CHARACTER.";
-  spec.Options = TalkOptions();
-  spec.Options.push_back(
+  command.Options = TalkOptions();
+  command.Options.push_back(
       {"trace", "", "explain every turn after its answer (as :why); default: off"});
-  spec.Options.push_back(
+  command.Options.push_back(
       {"record", "FILE",
        "write the conversation to FILE as a transcript for kiv replay; it holds the\n"
        "options, the variables at the start, each utterance and answer. Without\n"
        "--seed and --now the run is fixed at a seed and the instant it starts, so\n"
        "the clock stands still while recording; default: no transcript"});
-  spec.Details = kCommandHelp;
-  spec.MaxArgs = 1;
-  return spec;
+  command.Details = kCommandHelp;
+  command.MaxArgs = 1;
+  return command;
 }
 
 // libedit edits per character in the locale's encoding: make it UTF-8.
@@ -251,10 +251,10 @@ class TChat {
 }  // namespace
 
 int RunChat(int Argc, char** Argv) {
-  const TCommandSpec spec = ChatSpec();
-  const TArgs args(spec, Argc, Argv);
+  const TCommandSpec command = ChatSpec();
+  const TArgs args(command, Argc, Argv);
   if (args.HelpAsked()) {
-    PrintHelp(spec);
+    PrintHelp(command);
     return 0;
   }
   TTalkSettings settings = ReadTalkSettings(args, "chat");

@@ -14,10 +14,10 @@
 namespace kivtool {
 
 int RunCheck(int Argc, char** Argv) {
-  TCommandSpec spec;
-  spec.Name = "check";
-  spec.Synopsis = "CHARACTER-FILE";
-  spec.About =
+  TCommandSpec command;
+  command.Name = "check";
+  command.Synopsis = "CHARACTER-FILE";
+  command.About =
       "Loads the character with the engine's own loaders and reports, one a line as\n"
       "FILE:LINE: error|warning: MESSAGE, what they pass over in silence: the exact\n"
       "reason a load fails; unknown, misspelled, repeated and shifted keys of the\n"
@@ -31,10 +31,10 @@ int RunCheck(int Argc, char** Argv) {
       "never set. A summary line counts errors and warnings.\n\n"
       "Exit status: 0 clean, 1 warnings only, 2 errors (or a wrong command line).\n"
       "Nothing is changed: the character's variables file is left as it was.";
-  spec.MinArgs = spec.MaxArgs = 1;
-  const TArgs args(spec, Argc, Argv);
+  command.MinArgs = command.MaxArgs = 1;
+  const TArgs args(command, Argc, Argv);
   if (args.HelpAsked()) {
-    PrintHelp(spec);
+    PrintHelp(command);
     return 0;
   }
   const std::string& path = args.Positional()[0];

@@ -32,12 +32,12 @@ TArgs::TArgs(const TCommandSpec& Spec, int Argc, char** Argv) {
       inlineValue = name.substr(eq + 1);
       name.resize(eq);
     }
-    const auto spec = std::find_if(Spec.Options.begin(), Spec.Options.end(),
-                                   [&](const TOptionSpec& o) { return o.Name == name; });
-    if (spec == Spec.Options.end()) {
+    const auto option = std::find_if(Spec.Options.begin(), Spec.Options.end(),
+                                     [&](const TOptionSpec& o) { return o.Name == name; });
+    if (option == Spec.Options.end()) {
       throw TUsageError(command + ": unknown option --" + name + " (see " + command + " --help)");
     }
-    if (spec->Arg.empty()) {
+    if (option->Arg.empty()) {
       if (inlineValue) throw TUsageError(command + ": --" + name + " takes no value");
       FValues[name] = "";
     } else if (inlineValue) {
@@ -45,7 +45,7 @@ TArgs::TArgs(const TCommandSpec& Spec, int Argc, char** Argv) {
     } else if (i + 1 < Argc) {
       FValues[name] = Argv[++i];
     } else {
-      throw TUsageError(command + ": --" + name + " needs a value " + spec->Arg);
+      throw TUsageError(command + ": --" + name + " needs a value " + option->Arg);
     }
   }
   if (FPositional.size() < Spec.MinArgs) {

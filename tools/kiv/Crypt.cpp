@@ -57,19 +57,19 @@ void Write(const std::string& Path, const TStringList& Lines) {
 }  // namespace
 
 int RunEncrypt(int Argc, char** Argv) {
-  TCommandSpec spec;
-  spec.Name = "encrypt";
-  spec.Synopsis = "KEY IN OUT";
-  spec.About =
+  TCommandSpec command;
+  command.Name = "encrypt";
+  command.Synopsis = "KEY IN OUT";
+  command.About =
       "Writes the data file IN enciphered with the file key KEY (code page 932 text) to\n"
       "OUT, with the header line the engine recognises. An IN that is already\n"
       "enciphered is refused. A byte below 32 inside a line (a tab) cannot be\n"
       "enciphered and is written as a blank, with a warning.";
-  spec.Details = kCipherNote;
-  spec.MinArgs = spec.MaxArgs = 3;
-  const TArgs args(spec, Argc, Argv);
+  command.Details = kCipherNote;
+  command.MinArgs = command.MaxArgs = 3;
+  const TArgs args(command, Argc, Argv);
   if (args.HelpAsked()) {
-    PrintHelp(spec);
+    PrintHelp(command);
     return 0;
   }
   const std::string& in = args.Positional()[1];
@@ -98,20 +98,20 @@ int RunEncrypt(int Argc, char** Argv) {
 }
 
 int RunDecrypt(int Argc, char** Argv) {
-  TCommandSpec spec;
-  spec.Name = "decrypt";
-  spec.Synopsis = "IN OUT";
-  spec.About =
+  TCommandSpec command;
+  command.Name = "decrypt";
+  command.Synopsis = "IN OUT";
+  command.About =
       "Writes the enciphered data file IN deciphered to OUT; the file key comes from\n"
       "IN's header line, deciphered with the engine's header key. A plain IN is\n"
       "reported (nothing is written), and so is a header that does not match the\n"
       "header key: its file key or its lines then decipher to text that is not code\n"
       "page 932, and nothing is written either.";
-  spec.Details = kCipherNote;
-  spec.MinArgs = spec.MaxArgs = 2;
-  const TArgs args(spec, Argc, Argv);
+  command.Details = kCipherNote;
+  command.MinArgs = command.MaxArgs = 2;
+  const TArgs args(command, Argc, Argv);
   if (args.HelpAsked()) {
-    PrintHelp(spec);
+    PrintHelp(command);
     return 0;
   }
   const std::string& in = args.Positional()[0];

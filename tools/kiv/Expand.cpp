@@ -13,25 +13,26 @@
 namespace kivtool {
 
 int RunExpand(int Argc, char** Argv) {
-  TCommandSpec spec;
-  spec.Name = "expand";
-  spec.Synopsis = "[OPTIONS] CHARACTER-FILE [SCRIPT]";
-  spec.About =
+  TCommandSpec command;
+  command.Name = "expand";
+  command.Synopsis = "[OPTIONS] CHARACTER-FILE [SCRIPT]";
+  command.About =
       "Loads the character and prints SCRIPT (or, without it, all of standard input as\n"
       "one text) expanded as ExpandTags expands it for that character, followed by a\n"
       "line break. Tags that change variables change them: the character is released\n"
       "afterwards and writes its variables file, as after a conversation.";
   for (const TOptionSpec& o : TalkOptions()) {
-    if (o.Name != "keep-remnants" && o.Name != "flags") spec.Options.push_back(o);
+    if (o.Name != "keep-remnants" && o.Name != "flags") command.Options.push_back(o);
   }
-  spec.Options.push_back({"strip-remnants", "",
-                          "remove tag remnants ({...}) as chat does; default: the text exactly as\n"
-                          "ExpandTags gives it, remnants kept"});
-  spec.MinArgs = 1;
-  spec.MaxArgs = 2;
-  const TArgs args(spec, Argc, Argv);
+  command.Options.push_back(
+      {"strip-remnants", "",
+       "remove tag remnants ({...}) as chat does; default: the text exactly as\n"
+       "ExpandTags gives it, remnants kept"});
+  command.MinArgs = 1;
+  command.MaxArgs = 2;
+  const TArgs args(command, Argc, Argv);
   if (args.HelpAsked()) {
-    PrintHelp(spec);
+    PrintHelp(command);
     return 0;
   }
   TTalkSettings settings = ReadTalkSettings(args, "expand");

@@ -31,11 +31,11 @@ TTalkSettings SettingsOf(const TTranscript& T, const std::string& Path) {
   }
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
-  TCommandSpec spec;
-  spec.Name = "replay";
-  spec.Options = TalkOptions();
+  TCommandSpec command;
+  command.Name = "replay";
+  command.Options = TalkOptions();
   try {
-    const TArgs args(spec, static_cast<int>(argv.size()), argv.data());
+    const TArgs args(command, static_cast<int>(argv.size()), argv.data());
     return ReadTalkSettings(args, "replay");
   } catch (const TUsageError& e) {
     throw TFailure(Path + ": " + e.what());
@@ -80,17 +80,18 @@ std::string Shown(const std::optional<std::u16string>& Answer) {
 }  // namespace
 
 int RunReplay(int Argc, char** Argv) {
-  TCommandSpec spec;
-  spec.Name = "replay";
-  spec.Synopsis = "[OPTIONS] CHARACTER-FILE TRANSCRIPT";
-  spec.About =
+  TCommandSpec command;
+  command.Name = "replay";
+  command.Synopsis = "[OPTIONS] CHARACTER-FILE TRANSCRIPT";
+  command.About =
       "Plays a conversation saved by \"kiv chat --record\" with the settings it holds\n"
       "(seed, clock, flags, profile) and from the variables it began with, and reports\n"
       "every turn whose answer differs as TRANSCRIPT:LINE. The character's variables\n"
       "file is left as it was. Exit status: 0 every turn as recorded, 1 some differ,\n"
       "2 the transcript or the character cannot be used.";
-  spec.Options = {{"trace", "", "explain each turn that differs (as chat's :why); default: off"}};
-  spec.Details =
+  command.Options = {
+      {"trace", "", "explain each turn that differs (as chat's :why); default: off"}};
+  command.Details =
       "A transcript is UTF-8 text; \"#\" lines and empty lines are comments. In order:\n"
       "  option NAME [VALUE]   a chat option --NAME (seed, now, flags, nickname, ...)\n"
       "  var NAME VALUE        a variable at the start: MEMOnn text, COUNTnn number,\n"
@@ -104,10 +105,10 @@ int RunReplay(int Argc, char** Argv) {
       "In TEXT and VALUE \"\\\\\" is a backslash, \"\\n\" a line feed, \"\\r\" a carriage\n"
       "return. Without option seed the draws follow the clock and without option now\n"
       "the dates are today's, so a transcript meant to replay holds both.\n";
-  spec.MinArgs = spec.MaxArgs = 2;
-  const TArgs args(spec, Argc, Argv);
+  command.MinArgs = command.MaxArgs = 2;
+  const TArgs args(command, Argc, Argv);
   if (args.HelpAsked()) {
-    PrintHelp(spec);
+    PrintHelp(command);
     return 0;
   }
   const std::string& character = args.Positional()[0];
