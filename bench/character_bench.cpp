@@ -214,10 +214,12 @@ class LargeBFolder {
  private:
   static std::u16string Word(std::mt19937& rng) {
     static const std::u16string alphabet =
-        u"天気雨晴風雪春夏秋冬朝昼夜空海山川花木森鳥猫犬魚星月日本語学校先生友達家族料理音楽映画旅行仕事"
+        u"天気雨晴風雪春夏秋冬朝昼夜空海山川花木森鳥猫犬魚星月日本語学校先生友達家族料理音楽映画旅"
+        u"行仕事"
         u"アイウエオカキクケコサシスセソタチツテト";
     std::u16string word;
-    for (int n = 2 + static_cast<int>(rng() % 2); n > 0; --n) word += alphabet[rng() % alphabet.size()];
+    for (int n = 2 + static_cast<int>(rng() % 2); n > 0; --n)
+      word += alphabet[rng() % alphabet.size()];
     return word;
   }
   static std::u16string Pattern(std::mt19937& rng) {

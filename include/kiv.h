@@ -81,8 +81,7 @@ KIV_EXPORT int32_t KIV_CALL UnloadCharacter(int32_t Id);
  * yet expanded (pass it to ExpandTags); the empty text (size 1) when no data
  * set answered. Returns nil, without writing *Size, for an unknown id.
  * Ordinal 4. */
-KIV_EXPORT void* KIV_CALL Think(int32_t Id, void* Text, int32_t* Size,
-                                int32_t Flags);
+KIV_EXPORT void* KIV_CALL Think(int32_t Id, void* Text, int32_t* Size, int32_t Flags);
 
 /* Expands the TessalScript tags of Text (inbound block) for the character and
  * returns an outbound block with the result; tags may change the character's

@@ -10,8 +10,8 @@
 #include <random>
 
 #include "Errors.h"
-#include "platform/posix/FileCalls.h"
 #include "platform/Path.h"
+#include "platform/posix/FileCalls.h"
 
 namespace kiv::platform {
 
