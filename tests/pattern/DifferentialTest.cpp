@@ -59,5 +59,27 @@ TEST(Differential, AgreesWithTheReferenceOverTheParseTree) {
   }
 }
 
+// Classes compare code page 932 codes; the reference must compare them the
+// same way (a fuzzing campaign once found it comparing UTF-16 values).
+TEST(Differential, ClassRangesAgreeWithTheReferenceByCode) {
+  struct TCase {
+    const char* Pattern;
+    const char* Text;
+    bool Expected;
+  };
+  const TCase cases[] = {
+      {"[亜-熙]", "語", true},  {"[一-龠]", "愛", false}, {"[話-腕]", "話す", true},
+      {"[^話-腕]", "話", false}, {"[^a-z]", "é", true},   {"[!-é]", "!", false},
+      {"[]\\--c]", "-", true}, {"[ぁ-ん]", "ア", false},
+  };
+  for (const TCase& c : cases) {
+    const std::u16string pattern = test::U(c.Pattern);
+    const std::u16string text = test::U(c.Text);
+    EXPECT_EQ(Search(*Compile(pattern), text), c.Expected) << c.Pattern << " on " << c.Text;
+    EXPECT_EQ(test::TReferenceMatcher(ParsePattern(pattern), text).Search(), c.Expected)
+        << c.Pattern << " on " << c.Text;
+  }
+}
+
 }  // namespace
 }  // namespace kiv::pattern

@@ -57,9 +57,11 @@ class TReferenceMatcher {
   }
 
   bool InClass(const pattern::TNode& node, char16_t c) const {
+    // Ranges hold keys: code page 932 codes, as the matcher compares them.
+    const uint32_t key = pattern::ClassKey(c);
     bool in = false;
     for (uint32_t i = node.First; i < node.First + node.Count; ++i)
-      in = in || (FTree.Ranges[i].Lo <= c && c <= FTree.Ranges[i].Hi);
+      in = in || (FTree.Ranges[i].Lo <= key && key <= FTree.Ranges[i].Hi);
     return in != node.Negated;
   }
 
