@@ -187,6 +187,12 @@ const CheckCase kCases[] = {
      "@/c.chr: error: no data set has an entry: every data list (data01 ... datac2) is empty or "
      "names no existing file with an entry",
      2},
+    {"VariablesFileIsADataFile",
+     {{"version", "210"}, {"name", "テスト"}, {"folder", "data"}, {"datab2", "b.txt c.tvs"}},
+     {{"data/b.txt", {"x,y"}}, {"data/c.tvs", {"z,w"}}},
+     "@/c.chr: warning: variables file is the character file or one of its data files; "
+     "variables are not kept",
+     1},
     {"Clean",
      kStandard,
      {{"data/b.txt", {"x,{MEMO55:a}", "y,{MEMO55}", "z,{IF{FLAG01}a|b}{FLAG01!}"}}},

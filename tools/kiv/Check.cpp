@@ -28,7 +28,8 @@ int RunCheck(int Argc, char** Argv) {
       "{ENDOFDATA}; unknown tag names (with the nearest keyword), unbalanced braces,\n"
       "FLAG and IF values that are no truth values; entries and data sets that can\n"
       "never answer because an entry before them always matches; variables read but\n"
-      "never set. A summary line counts errors and warnings.\n\n"
+      "never set; a variables file that would overwrite one of the character's\n"
+      "own files. A summary line counts errors and warnings.\n\n"
       "Exit status: 0 clean, 1 warnings only, 2 errors (or a wrong command line).\n"
       "Nothing is changed: the character's variables file is left as it was.";
   command.MinArgs = command.MaxArgs = 1;
@@ -47,6 +48,12 @@ int RunCheck(int Argc, char** Argv) {
     TSession session(characterPath, TTalkSettings(), &printer);
     session.Character().SetTraceSink(nullptr);
     LintCharacter(session.Character(), printer);
+    // What the load let pass but the character will live without (its
+    // variables file, when that would be one of its own files).
+    for (const std::string& warning : session.Character().LoadWarnings()) {
+      printer.Report({characterPath, 0, kiv::TSeverity::Warning,
+                      std::u16string(warning.begin(), warning.end())});
+    }
   } catch (const TFailure&) {
     loaded = false;
   }
