@@ -298,7 +298,9 @@ class TModel {
     }
     void* reply = SetProperty(id, block.Block, &block.Size);
     TProfile* profile = Profile(id);
-    const std::string echo = RoundTrip(readKey + "," + readValue);
+    // The echo repeats the bytes as received (a comma added when there was
+    // none), so a value the code page cannot round-trip comes back unchanged.
+    const std::string echo = comma == std::string::npos ? block.Readable + "," : block.Readable;
     if (!profile) return CheckReply(reply, block, false, nullptr, "SetProperty");
     if (readKey == "user.myoji" || readKey == "user.namae" || readKey == "user.handlename" ||
         readKey == "user.nickname") {
