@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "Utils/TextUtils.h"
 #include "character/CharacterFolder.h"
 #include "kiv.h"
 
@@ -107,8 +108,10 @@ struct TProfile {
                                                {"characterfile.nokey", ""}};
 };
 
-std::string RoundTrip(const std::string& bytes) {
-  return platform::UnicodeToAnsi(platform::AnsiToUnicode(bytes));
+// A name as the character keeps it: what the code page round-trips, with
+// the braces and square brackets a user typed made data.
+std::string StoredName(const std::string& bytes) {
+  return platform::UnicodeToAnsi(UserTextAsData(platform::AnsiToUnicode(bytes)));
 }
 
 // The library and the model of its registry; both live for the whole run,
@@ -304,7 +307,7 @@ class TModel {
     if (!profile) return CheckReply(reply, block, false, nullptr, "SetProperty");
     if (readKey == "user.myoji" || readKey == "user.namae" || readKey == "user.handlename" ||
         readKey == "user.nickname") {
-      profile->Values[readKey] = RoundTrip(readValue);
+      profile->Values[readKey] = StoredName(readValue);
       return CheckReply(reply, block, true, &echo, "SetProperty");
     }
     if (readKey == "allowexecute" || readKey == "user.sex") {
