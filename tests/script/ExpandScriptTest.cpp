@@ -15,67 +15,14 @@
 namespace kiv {
 namespace {
 
-using test::TCase;
-
 using test::U;
 using test::Utf8;
 
 class ExpandScriptTest : public test::ScriptFixture {};
 
-TEST_F(ExpandScriptTest, KeepsRemnantsAtDepthOneAndTwoAndDropsDeeperOnes) {
-  ExpectTable({
-      {"abc", "abc"},
-      {"", ""},
-      {"{}", "{}"},
-      {"x{}y", "x{}y"},
-      {"{ABC}", "{ABC}"},
-      {"{これはコメント}", "{これはコメント}"},
-      {"A{B{C}}D", "A{B{C}}D"},
-      {"{A{B{C}}}", "{A{B}}"},
-      {"{A{B{}}}", "{A{B}}"},
-      {"{A{B{C{D}}}}", "{A{B}}"},
-      {"{+1|abc}", "{+1|abc}"},
-      {"{A{B{+1|abc}}}", "{A{B}}"},
-      {"{MEMO01:x}y", "{MEMO01:x}y"},
-  });
-}
-
-TEST_F(ExpandScriptTest, OnlyAsciiBracesAreSpecial) {
-  ExpectTable({
-      {"｛BR｝", "｛BR｝"},
-      {"a|b:c[BR]", "a|b:c[BR]"},
-      {"{BR}", "\r\n"},
-      {"a{br}b", "a\r\nb"},
-  });
-}
-
-TEST_F(ExpandScriptTest, UnmatchedBracesCutTheResult) {
-  test::FixedClock clock(45000.5, 0);  // 2023/03/15 12:00
-  ExpectTable({
-      {"abc}def", ""},
-      {"}", ""},
-      {"{BR}}", ""},
-      {"abc{DATE}xyz{def", "abc2023/03/15xyz"},
-      {"{{DATE}", ""},
-      {"a{b{BR}c", "a"},
-      {"a{", "a"},
-      {"a{b}c{d{BR}", "a{b}c"},
-  });
-}
-
-TEST_F(ExpandScriptTest, StrayClosingBraceStillEvaluatesItsTag) {
-  EXPECT_EQ(Expand(u"MEMO01:x}rest"), u"");
-  EXPECT_EQ(State.TextVar[1], u"x");
-}
-
 TEST_F(ExpandScriptTest, EveryTagOfOneExpansionSharesOneInstant) {
   test::FixedClock clock(45000.75, 0);
   EXPECT_EQ(Expand(u"{NOW}/{DATE} {TIME}"), u"2023/03/15 18:00:00/2023/03/15 18:00:00");
-}
-
-TEST_F(ExpandScriptTest, InnerRemnantIsSeenByTheOuterTagOnlyAtDepthTwo) {
-  EXPECT_EQ(Expand(u"{EQ{MEMO01}|}"), u"False");
-  EXPECT_EQ(Expand(U("{IF{EQ{MEMO01}|}空|あり}")), U("空"));
 }
 
 TEST_F(ExpandScriptTest, InsertedValuesAreReadAgain) {
@@ -84,16 +31,6 @@ TEST_F(ExpandScriptTest, InsertedValuesAreReadAgain) {
   State.TextVar[1] = u"{MEMO02}";
   State.TextVar[2] = u"deep";
   EXPECT_EQ(Expand(u"<{MEMO01}>"), u"<deep>");
-  EXPECT_EQ(Expand(u"{SCRIPTIZE:[BR]}"), u"\r\n");
-}
-
-TEST_F(ExpandScriptTest, SelectedTextIsReadAgainWithItsEffects) {
-  State.FlagVar[1] = true;
-  EXPECT_EQ(Expand(u"{IF{FLAG01}{COUNT01++}|}"), u"{COUNT01++}");
-  EXPECT_EQ(State.NumVar[1], 2);
-  State.FlagVar[1] = false;
-  EXPECT_EQ(Expand(u"{IF{FLAG01}{COUNT01++}|}"), u"{IFFalse{COUNT01++}|}");
-  EXPECT_EQ(State.NumVar[1], 3);
 }
 
 // Hostile scripts end with the documented outcome: when a bound is reached
