@@ -38,6 +38,10 @@ TEST_F(ConditionTagsTest, LikeFailsOnceTheMatchingBoundIsSpent) {
   const std::u16string expected =
       U(memo + "False{LIKE" + std::string(20000, 'a') + "|" + patterns + "}");
   EXPECT_TRUE(result == expected) << "result of " << result.size() << " units";
+  // A comparison that alone would pass the bound fails (a remnant here) and
+  // later small ones still run.
+  const std::string big = "{LIKE" + std::string(100'000, 'a') + "|" + std::string(5000, 'a') + "}";
+  EXPECT_EQ(Utf8(Expand(big + "{LIKEabc|B}")), big + "True");
 }
 
 TEST_F(ConditionTagsTest, MemoReadsSetsAppendsAndClears) {
