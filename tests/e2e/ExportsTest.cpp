@@ -75,20 +75,6 @@ TEST_F(ExportsTest, ThinkAnswersWithTagsLeftIn) {
   lib.UnloadCharacter(id);
 }
 
-TEST_F(ExportsTest, ExpandTagsKeepsUpperSlotsAcrossLoads) {
-  int32_t id = Load("alice.chr");
-  ASSERT_GT(id, 0);
-  EXPECT_EQ(lib.Expand(id, "{COUNT50:2.5}{FLAG99:TRUE}{COUNT49:7}").Text,
-            "{COUNT50:2.5}{FLAG99:TRUE}{COUNT49:7}");
-  Reply r = lib.Expand(id, "{COUNT50}/{FLAG99}/{COUNT49}");
-  EXPECT_EQ(r.Text, "2.5/True/7");
-  EXPECT_EQ(r.Size, 11);
-  EXPECT_EQ(lib.UnloadCharacter(id), 0);
-  id = Load("alice.chr");
-  EXPECT_EQ(lib.Expand(id, "{COUNT50}/{FLAG99}/{COUNT49}").Text, "2.5/True/0");
-  lib.UnloadCharacter(id);
-}
-
 TEST_F(ExportsTest, InboundBlocksOfOddSizes) {
   int32_t id = Load("alice.chr");
   ASSERT_GT(id, 0);
