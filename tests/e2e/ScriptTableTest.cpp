@@ -6,8 +6,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../character/CharacterFolder.h"
 #include "Host.h"
@@ -19,9 +21,9 @@ namespace {
 using kiv::test::Ansi;
 using kiv::test::Reply;
 using kiv::test::TScriptCase;
-using kiv::test::TScriptFamily;
+using kiv::test::TScriptGroup;
 
-class ScriptTableExports : public ::testing::TestWithParam<TScriptFamily> {
+class ScriptTableExports : public ::testing::TestWithParam<const TScriptGroup*> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(FLib.Valid()) << dlerror();
@@ -43,7 +45,11 @@ class ScriptTableExports : public ::testing::TestWithParam<TScriptFamily> {
 };
 
 TEST_P(ScriptTableExports, EveryRowExpandsAsStated) {
-  for (const TScriptCase& c : *GetParam().Cases) {
+  const std::vector<TScriptCase>& rows = GetParam()->Cases;
+  if (std::none_of(rows.begin(), rows.end(), kiv::test::RunsThroughExports)) {
+    GTEST_SKIP() << "every row of this group runs at the unit level only; its rows say why";
+  }
+  for (const TScriptCase& c : rows) {
     if (!kiv::test::RunsThroughExports(c)) continue;
     SCOPED_TRACE(std::string("setup «") + c.Setup + "» input «" + c.Input + "»");
     const int32_t id = FLib.Load(kiv::test::Utf8(FDir.File("s.chr")));
@@ -56,10 +62,10 @@ TEST_P(ScriptTableExports, EveryRowExpandsAsStated) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, ScriptTableExports,
-                         ::testing::ValuesIn(kiv::test::ScriptFamilies()),
-                         [](const ::testing::TestParamInfo<TScriptFamily>& info) {
-                           return std::string(info.param.Name);
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptTableExports,
+                         ::testing::ValuesIn(kiv::test::ScriptGroups()),
+                         [](const ::testing::TestParamInfo<const TScriptGroup*>& info) {
+                           return std::string(info.param->Name);
                          });
 
 }  // namespace

@@ -4,7 +4,9 @@
 // tests/e2e/ScriptTableTest.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Character/Script/CharacterState.h"
 #include "Character/Script/ExpandScript.h"
@@ -16,15 +18,19 @@ namespace kiv {
 namespace {
 
 using test::TScriptCase;
-using test::TScriptFamily;
+using test::TScriptGroup;
 
-class ScriptTableUnit : public ::testing::TestWithParam<TScriptFamily> {};
+class ScriptTableUnit : public ::testing::TestWithParam<const TScriptGroup*> {};
 
 TEST_P(ScriptTableUnit, EveryRowExpandsAsStated) {
+  const std::vector<TScriptCase>& rows = GetParam()->Cases;
+  if (std::none_of(rows.begin(), rows.end(), test::RunsAtUnitLevel)) {
+    GTEST_SKIP() << "every row of this group runs through the exports only; its rows say why";
+  }
   // 2004/03/07 (a Sunday) 09:05:02.999.
   const double now = EncodeDateTime({2004, 3, 7, 9, 5, 2, 0}) + 0.999 / 86'400;
   test::FixedClock clock(now, 0);
-  for (const TScriptCase& c : *GetParam().Cases) {
+  for (const TScriptCase& c : rows) {
     if (!test::RunsAtUnitLevel(c)) continue;
     SCOPED_TRACE(std::string("setup «") + c.Setup + "» input «" + c.Input + "»");
     TCharacterState state;
@@ -33,9 +39,9 @@ TEST_P(ScriptTableUnit, EveryRowExpandsAsStated) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, ScriptTableUnit, ::testing::ValuesIn(test::ScriptFamilies()),
-                         [](const ::testing::TestParamInfo<TScriptFamily>& info) {
-                           return std::string(info.param.Name);
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptTableUnit, ::testing::ValuesIn(test::ScriptGroups()),
+                         [](const ::testing::TestParamInfo<const TScriptGroup*>& info) {
+                           return std::string(info.param->Name);
                          });
 
 }  // namespace

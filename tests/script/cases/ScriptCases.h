@@ -29,24 +29,25 @@ struct TScriptCase {
   TLevel Level = TLevel::Both;
 };
 
-// One table: the name is a test name part (letters only).
-struct TScriptFamily {
+// The rows about one behaviour of a family; the name is a test name part
+// ("Family_Behaviour": letters, digits and "_").
+struct TScriptGroup {
   const char* Name;
-  const std::vector<TScriptCase>* Cases;
+  std::vector<TScriptCase> Cases;
 };
 
-// The tables, one per family.
-const std::vector<TScriptCase>& ExpansionCases();   // scanning, remnants, braces, keywords
-const std::vector<TScriptCase>& ConditionCases();   // selection, logic, comparisons, LIKE, ISSAMED
-const std::vector<TScriptCase>& VariableCases();    // MEMO, COUNT, FLAG
-const std::vector<TScriptCase>& ArithmeticCases();  // operators, functions, number texts
-const std::vector<TScriptCase>& DateCases();        // date, time, DATEDIFF
-const std::vector<TScriptCase>& TextCases();        // BR, parts of text, SCRIPTIZE, fixed choices
+inline void PrintTo(const TScriptGroup* group, std::ostream* out) { *out << group->Name; }
 
-inline void PrintTo(const TScriptFamily& family, std::ostream* out) { *out << family.Name; }
+// The tables, one per family, each a list of groups.
+const std::vector<TScriptGroup>& ExpansionCases();   // scanning, remnants, braces, keywords
+const std::vector<TScriptGroup>& ConditionCases();   // selection, logic, comparisons, LIKE, ISSAMED
+const std::vector<TScriptGroup>& VariableCases();    // MEMO, COUNT, FLAG
+const std::vector<TScriptGroup>& ArithmeticCases();  // operators, functions, number texts
+const std::vector<TScriptGroup>& DateCases();        // date, time, DATEDIFF
+const std::vector<TScriptGroup>& TextCases();        // BR, parts of text, SCRIPTIZE, fixed choices
 
-// Every family, for parameterised tests named after the family.
-const std::vector<TScriptFamily>& ScriptFamilies();
+// Every group of every family, for parameterised tests named after the group.
+const std::vector<const TScriptGroup*>& ScriptGroups();
 
 // Whether a row runs at the level.
 inline bool RunsAtUnitLevel(const TScriptCase& c) { return c.Level != TLevel::ExportsOnly; }
