@@ -44,32 +44,6 @@ TEST_F(ConditionTagsTest, LikeFailsOnceTheMatchingBoundIsSpent) {
   EXPECT_EQ(Utf8(Expand(big + "{LIKEabc|B}")), big + "True");
 }
 
-TEST_F(ConditionTagsTest, MemoReadsSetsAppendsAndClears) {
-  struct TStep {
-    const char* Input;
-    const char* Output;
-    const char* Variable;  // text variable 5 afterwards
-  };
-  const TStep steps[] = {
-      {"{MEMO05:こんにちは}", "{MEMO05:こんにちは}", "こんにちは"},
-      {"{MEMO05}", "こんにちは", "こんにちは"},
-      {"{MEMO05+!}", "{MEMO05+!}", "こんにちは!"},
-      {"{MEMO05C}", "{MEMO05C}", ""},
-      {"{MEMO05}", "{MEMO05}", ""},
-      {"{memo05:Ａb}", "{memo05:Ａb}", "Ａb"},
-      {"{MEMO05CX}", "{MEMO05CX}", "Ａb"},
-      {"{MEMO05?x}", "{MEMO05?x}", "Ａb"},
-      {"{ＭＥＭＯ０５:z}", "{ＭＥＭＯ０５:z}", "z"},
-      {"{MEMO05:{MEMO05}{MEMO05}}", "{MEMO05:zz}", "zz"},
-      {"{MEMO05:a{x}}", "{MEMO05:a{x}}", "a{x}"},
-  };
-  for (const TStep& step : steps) {
-    SCOPED_TRACE(step.Input);
-    EXPECT_EQ(Utf8(Expand(step.Input)), step.Output);
-    EXPECT_EQ(Utf8(State.TextVar[5]), step.Variable);
-  }
-}
-
 TEST_F(ConditionTagsTest, BadVariableNumbersChangeNothing) {
   for (const char* input : {"{MEMO100}", "{MEMO-1:x}", "{MEMO7:x}", "{MEMO7}", "{MEMOab:x}",
                             "{COUNT-1:5}", "{COUNT#1}", "{FLAG-1!}", "{FLAGxx:TRUE}"}) {
@@ -80,67 +54,6 @@ TEST_F(ConditionTagsTest, BadVariableNumbersChangeNothing) {
       EXPECT_EQ(State.NumVar[i], 0);
       EXPECT_FALSE(State.FlagVar[i]);
     }
-  }
-}
-
-TEST_F(ConditionTagsTest, CountReadsAndChangesNumbers) {
-  struct TStep {
-    const char* Input;
-    const char* Output;
-    double Variable;  // numeric variable 1 afterwards
-  };
-  const TStep steps[] = {
-      {"{COUNT01}", "0", 0},
-      {"{COUNT01++}", "{COUNT01++}", 1},
-      {"{COUNT01}", "1", 1},
-      {"{COUNT01:2.5}", "{COUNT01:2.5}", 2.5},
-      {"{COUNT01}", "2.5", 2.5},
-      {"{COUNT01+}", "{COUNT01+}", 2.5},
-      {"{COUNT01:x}", "{COUNT01:x}", 2.5},
-      {"{COUNT01--3}", "{COUNT01--3}", 5.5},
-      {"{COUNT01--}", "{COUNT01--}", 4.5},
-      {"{COUNT01+1e1}", "{COUNT01+1e1}", 14.5},
-      {"{COUNT01-０.5}", "{COUNT01-０.5}", 14},
-      {"{COUNT01*3}", "{COUNT01*3}", 14},
-      {"{COUNT01:-1}{COUNT01}", "{COUNT01:-1}-1", -1},
-      // Beyond the range of a double: fails, the variable keeps its value.
-      {"{COUNT01:1e400}", "{COUNT01:1e400}", -1},
-      {"{COUNT01:1.5e308}{COUNT01+1e308}", "{COUNT01:1.5e308}{COUNT01+1e308}", 1.5e308},
-      {"{COUNT01}", "1.5E308", 1.5e308},
-      {"{COUNT01:-1.5e308}{COUNT01-1e308}", "{COUNT01:-1.5e308}{COUNT01-1e308}", -1.5e308},
-      {"{COUNT01:1e-400}", "{COUNT01:1e-400}", 0},
-  };
-  for (const TStep& step : steps) {
-    SCOPED_TRACE(step.Input);
-    EXPECT_EQ(Utf8(Expand(step.Input)), step.Output);
-    EXPECT_EQ(State.NumVar[1], step.Variable);
-  }
-  Expand("{COUNT99:7}");
-  EXPECT_EQ(State.NumVar[99], 7);
-}
-
-TEST_F(ConditionTagsTest, FlagReadsInvertsAndSets) {
-  struct TStep {
-    const char* Input;
-    const char* Output;
-    bool Variable;  // flag 1 afterwards
-  };
-  const TStep steps[] = {
-      {"{FLAG01}", "False", false},
-      {"{FLAG01!}", "{FLAG01!}", true},
-      {"{FLAG01!}", "{FLAG01!}", false},
-      {"{FLAG01:yes}", "{FLAG01:yes}", false},
-      {"{FLAG01:true}", "{FLAG01:true}", true},
-      {"{FLAG01}", "True", true},
-      {"{FLAG01:TRUE!}", "{FLAG01:TRUE!}", true},
-      {"{FLAG01:ＦＡＬＳＥ}", "{FLAG01:ＦＡＬＳＥ}", false},
-      {"{FLAG01!whatever}", "{FLAG01!whatever}", true},
-      {"{FLAG01?}", "{FLAG01?}", true},
-  };
-  for (const TStep& step : steps) {
-    SCOPED_TRACE(step.Input);
-    EXPECT_EQ(Utf8(Expand(step.Input)), step.Output);
-    EXPECT_EQ(State.FlagVar[1], step.Variable);
   }
 }
 

@@ -24,6 +24,11 @@ const std::vector<TScriptGroup>& VariableCases() {
            {"{MEMO05}", "{MEMO05}", "{MEMO05:x}{MEMO05:}"},
            {"{MEMO05}", "xy", "{MEMO05：x}{MEMO05＋y}"},
            {"{ＭＥＭＯ２１:Ａｂ}{memo21}", "{ＭＥＭＯ２１:Ａｂ}Ａｂ"},
+           {"{MEMO05}", "Ａb", "{memo05:Ａb}"},
+           // The value is expanded before it is stored; a tag without a keyword in it
+           // stays and is read again.
+           {"{MEMO05:{MEMO05}{MEMO05}}", "{MEMO05:zz}", "{MEMO05:z}"},
+           {"{MEMO05}", "a{x}", "{MEMO05:a{x}}"},
            // Left to right: the inner read happens before the outer append.
            {"{MEMO05}", "aa", "{MEMO05:a}{MEMO05+{MEMO05}}"},
            {"{MEMO00}{MEMO９９}", "zerolast", "{MEMO００:zero}{MEMO99:last}"},
@@ -60,6 +65,7 @@ const std::vector<TScriptGroup>& VariableCases() {
            {"{COUNT01}", "0.5", "{COUNT01:０.５}"},
            {"{COUNT01}", "7", "{COUNT01: 7 }"},
            {"{COUNT01}", "0.3", "{COUNT01:0.1}{COUNT01+0.2}"},
+           {"{COUNT01}", "14.5", "{COUNT01:4.5}{COUNT01+1e1}"},
            {"{COUNT01}", "3", "{COUNT01：3}"},
            {"{COUNT01}", "50", "{COUNT01:5}{COUNT01:{COUNT01}0}"},
            {"{COUNT01}", "1E20", "{COUNT01:1e20}"},
@@ -72,6 +78,10 @@ const std::vector<TScriptGroup>& VariableCases() {
            {"{COUNT30:1/3}{COUNT30:1e400}{COUNT30}", "{COUNT30:1/3}{COUNT30:1e400}4",
             "{COUNT30:4}"},
            {"{COUNT30:{/1|3}}{COUNT30}", "{COUNT30:0.333333333333333}0.333333333333333"},
+           {"{COUNT01}", "1.5E308", "{COUNT01:1.5e308}{COUNT01+1e308}"},
+           {"{COUNT01}", "-1.5E308", "{COUNT01:-1.5e308}{COUNT01-1e308}"},
+           // A value too small for a double is zero.
+           {"{COUNT01}", "0", "{COUNT01:-1}{COUNT01:1e-400}"},
            {"{COUNT01++}", "{COUNT01++}"},
            {"{COUNT01+}", "{COUNT01+}"},
            {"{COUNTab}", "{COUNTab}"},
@@ -94,6 +104,8 @@ const std::vector<TScriptGroup>& VariableCases() {
            {"{FLAG01}", "True", "{FLAG01:TRUE}{FLAG01:no}"},
            {"{FLAG01}", "True", "{FLAG01:TRUE}{FLAG01?}"},
            {"{FLAG01}", "True", "{FLAG01:TRUE}{FLAG01:}"},
+           {"{FLAG01}", "True", "{FLAG01:TRUE}{FLAG01:TRUE!}"},
+           {"{FLAG01}", "False", "{FLAG01:TRUE}{FLAG01:ＦＡＬＳＥ}"},
            {"{FLAG01}", "True", "{FLAG01：TRUE}"},
            {"{FLAG99}{FLAG98}", "TrueFalse", "{FLAG99:TRUE}"},
            {"{FLAG01!}", "{FLAG01!}"},
