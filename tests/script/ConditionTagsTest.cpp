@@ -1,3 +1,6 @@
+// The condition and variable tags where a test looks into the character
+// state: the matching bound of LIKE and variable numbers out of range. Their
+// script cases are in the tables of tests/script/cases.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,9 +1,9 @@
 // The script cases of the tag families, each stated once and run at two
-// levels: by the interpreter on a character state (tests/script, fixture
-// ScriptFixture) and through the ExpandTags export of the built library on a
-// loaded character (tests/e2e), where input and expected text cross as code
-// page 932 bytes. The same rows run through both, so the library shows the
-// interpreter's behaviour and neither level keeps a copy of the other's rows.
+// levels: by the interpreter on a character state
+// (tests/script/ScriptTableTest.cpp) and through the ExpandTags export of the
+// built library on a loaded character (tests/e2e/ScriptTableTest.cpp), where
+// input and expected text cross as code page 932 bytes. The same rows run through both, so the
+// library shows the interpreter's behaviour and neither level keeps a copy of the other's rows.
 //
 // Each row runs on a fresh character: its setup script is expanded first (the
 // output ignored, so it may set variables), then its input, whose expansion
@@ -20,6 +20,8 @@
 
 namespace kiv::test {
 
+// Where a row runs: both levels, or only where what it needs exists (the
+// fixed clock of the unit level; a loaded character's files or data sets).
 enum class TLevel { Both, UnitOnly, ExportsOnly };
 
 struct TScriptCase {
