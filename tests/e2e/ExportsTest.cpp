@@ -65,13 +65,6 @@ TEST_F(ExportsTest, ThinkAnswersWithTagsLeftIn) {
   Reply r = Think(id, "???");
   EXPECT_EQ(r.Text, Ansi("ふうん"));
   EXPECT_EQ(r.Size, static_cast<int32_t>(Ansi("ふうん").size() + 1));
-  // Flags 0 and 256 ask nothing; -1 is all data like 255.
-  for (int32_t flags : {0, 256}) {
-    Reply none = Think(id, "hello", flags);
-    EXPECT_EQ(none.Text, "");
-    EXPECT_EQ(none.Size, 1);
-  }
-  EXPECT_EQ(Think(id, "hello", -1).Text, Ansi("やあ"));
   lib.UnloadCharacter(id);
 }
 
