@@ -595,10 +595,11 @@ TEST_F(BlackBoxRegistry, IdsCountFromOneWithoutGapsAndAreNeverReused) {
   EXPECT_EQ(host.UnloadCharacter(0), 0);
 }
 
-// A host that lets the library go with characters 1 and 3 still loaded:
-// both are released, 1 before 3, each writing its variables file. The two
+// A host that lets the library go with characters 1, 3 and 4 still loaded:
+// all are released, in load order, each writing its variables file. 1 and 3
 // share one file, so the one released last leaves its name and value.
 TEST(BlackBoxLibraryLifetime, UnloadingTheLibraryReleasesInLoadOrder) {
+  if (LibraryIsLoaded()) GTEST_SKIP() << "another part of this process holds the library open";
   TempDir dir;
   dir.WriteLines("c.txt", {"c"});
   auto write = [&](const std::string& file, const std::string& name) {
@@ -614,9 +615,12 @@ TEST(BlackBoxLibraryLifetime, UnloadingTheLibraryReleasesInLoadOrder) {
     int32_t middle = host.Load(path("middle.chr"));
     write("shared.chr", "late");
     int32_t third = host.Load(path("shared.chr"));
+    write("last.chr", "last");
+    int32_t last = host.Load(path("last.chr"));
     ASSERT_EQ(first, 1);
     ASSERT_EQ(middle, 2);
     ASSERT_EQ(third, 3);
+    ASSERT_EQ(last, 4);
     EXPECT_EQ(host.Expand(first, "{COUNT50:1}").Text, "{COUNT50:1}");
     EXPECT_EQ(host.Expand(third, "{COUNT50:3}").Text, "{COUNT50:3}");
     EXPECT_EQ(host.UnloadCharacter(middle), 0);
@@ -627,6 +631,7 @@ TEST(BlackBoxLibraryLifetime, UnloadingTheLibraryReleasesInLoadOrder) {
   ASSERT_EQ(shared.Plain.size(), 150u);
   EXPECT_EQ(shared.Plain[50], "3");
   EXPECT_EQ(Decipher(dir.ReadBytes("middle.tvs")).Key, "middle");
+  EXPECT_EQ(Decipher(dir.ReadBytes("last.tvs")).Key, "last");
 }
 
 // ===========================================================================

@@ -48,25 +48,6 @@ class ExportsTest : public ::testing::Test {
   TempDir dir;
 };
 
-TEST_F(ExportsTest, IdsGrowByOneAndAreNeverReused) {
-  int32_t a = Load("alice.chr");
-  ASSERT_GT(a, 0);
-  EXPECT_EQ(Load("missing.chr"), 0);
-  kiv::test::WriteCharacter(dir, "old.chr", {{"version", "209"}, {"name", "Old"}});
-  EXPECT_EQ(Load("old.chr"), 0);
-  int32_t b = Load("alice.chr");  // the same file again: a second character
-  int32_t c = Load("alice.chr");
-  EXPECT_EQ(b, a + 1);
-  EXPECT_EQ(c, a + 2);
-  EXPECT_EQ(lib.UnloadCharacter(b), 0);
-  EXPECT_EQ(lib.UnloadCharacter(b), b);
-  EXPECT_EQ(Load("alice.chr"), a + 3);
-  EXPECT_EQ(Think(b, "hello").Text, std::nullopt);
-  EXPECT_EQ(lib.UnloadCharacter(0), 0);
-  EXPECT_EQ(lib.UnloadCharacter(-1), -1);
-  for (int32_t id : {a, c, a + 3}) EXPECT_EQ(lib.UnloadCharacter(id), 0);
-}
-
 TEST_F(ExportsTest, LoadCharacterTakesOddBlocks) {
   int32_t size = 10;
   EXPECT_EQ(lib.LoadCharacter(nullptr, &size), 0);
@@ -84,27 +65,6 @@ TEST_F(ExportsTest, ThinkAnswersWithTagsLeftIn) {
   Reply r = Think(id, "???");
   EXPECT_EQ(r.Text, Ansi("ふうん"));
   EXPECT_EQ(r.Size, static_cast<int32_t>(Ansi("ふうん").size() + 1));
-  // Flags 0 and 256 ask nothing; -1 is all data like 255.
-  for (int32_t flags : {0, 256}) {
-    Reply none = Think(id, "hello", flags);
-    EXPECT_EQ(none.Text, "");
-    EXPECT_EQ(none.Size, 1);
-  }
-  EXPECT_EQ(Think(id, "hello", -1).Text, Ansi("やあ"));
-  lib.UnloadCharacter(id);
-}
-
-TEST_F(ExportsTest, ExpandTagsKeepsUpperSlotsAcrossLoads) {
-  int32_t id = Load("alice.chr");
-  ASSERT_GT(id, 0);
-  EXPECT_EQ(lib.Expand(id, "{COUNT50:2.5}{FLAG99:TRUE}{COUNT49:7}").Text,
-            "{COUNT50:2.5}{FLAG99:TRUE}{COUNT49:7}");
-  Reply r = lib.Expand(id, "{COUNT50}/{FLAG99}/{COUNT49}");
-  EXPECT_EQ(r.Text, "2.5/True/7");
-  EXPECT_EQ(r.Size, 11);
-  EXPECT_EQ(lib.UnloadCharacter(id), 0);
-  id = Load("alice.chr");
-  EXPECT_EQ(lib.Expand(id, "{COUNT50}/{FLAG99}/{COUNT49}").Text, "2.5/True/0");
   lib.UnloadCharacter(id);
 }
 
@@ -138,19 +98,6 @@ TEST_F(ExportsTest, InboundBlocksOfOddSizes) {
     EXPECT_EQ(r.Size, static_cast<int32_t>(c.answer.size() + 1));
   }
   lib.UnloadCharacter(id);
-}
-
-TEST_F(ExportsTest, UnknownIdsAnswerNilAndLeaveTheSize) {
-  for (int32_t id : {0, -7, 123456}) {
-    SCOPED_TRACE(id);
-    int32_t size = 6;
-    EXPECT_EQ(lib.Think(id, Block("hello"), &size, 255), nullptr);
-    EXPECT_EQ(lib.ExpandTags(id, Block("hello"), &size), nullptr);
-    EXPECT_EQ(lib.GetProperty(id, Block("allowexecute"), &size), nullptr);
-    EXPECT_EQ(lib.SetProperty(id, Block("allowexecute,true"), &size), nullptr);
-    EXPECT_EQ(size, 6);
-    EXPECT_EQ(lib.UnloadCharacter(id), id);
-  }
 }
 
 TEST_F(ExportsTest, PropertiesThroughTheExports) {
@@ -309,43 +256,6 @@ TEST_F(ExportsTest, EndOfProcessReleasesEveryCharacter) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(kiv::test::ReadVariablesFile(dir.ReadBytes("alice.tvs")).Key, "Alice");
   EXPECT_EQ(kiv::test::ReadVariablesFile(dir.ReadBytes("bob.tvs")).Key, "Bob");
-}
-
-}  // namespace
-
-namespace {
-
-// A host that unloads the library with characters still loaded: the library
-// goes from memory and releases them first, in load order.
-TEST(LibraryLifetimeTest, UnloadingTheLibraryReleasesEveryCharacter) {
-  if (void* held = dlopen(KIV_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD)) {
-    dlclose(held);
-    GTEST_SKIP() << "another part of this process holds the library open";
-  }
-  TempDir dir;
-  dir.WriteLines("c.txt", {"c"});
-  for (const char* name : {"one", "two"}) {
-    kiv::test::WriteCharacter(dir, std::string(name) + ".chr",
-                              {{"version", "210"}, {"name", name}, {"datac2", "c.txt"}});
-  }
-  kiv::test::WriteCharacter(dir, "shared.chr",
-                            {{"version", "210"}, {"name", "early"}, {"datac2", "c.txt"}});
-  {
-    Library lib;
-    ASSERT_TRUE(lib.Valid());
-    for (const char* file : {"one.chr", "shared.chr", "two.chr"}) {
-      ASSERT_GT(lib.Load(kiv::test::Utf8(dir.File(file))), 0);
-      // A second character of the same file, named later: released last, it
-      // is the one whose key the shared variables file ends with.
-      kiv::test::WriteCharacter(dir, "shared.chr",
-                                {{"version", "210"}, {"name", "late"}, {"datac2", "c.txt"}});
-    }
-    ASSERT_GT(lib.Load(kiv::test::Utf8(dir.File("shared.chr"))), 0);
-  }
-  EXPECT_EQ(dlopen(KIV_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr);
-  EXPECT_EQ(kiv::test::ReadVariablesFile(dir.ReadBytes("one.tvs")).Key, "one");
-  EXPECT_EQ(kiv::test::ReadVariablesFile(dir.ReadBytes("two.tvs")).Key, "two");
-  EXPECT_EQ(kiv::test::ReadVariablesFile(dir.ReadBytes("shared.tvs")).Key, "late");
 }
 
 }  // namespace

@@ -29,21 +29,25 @@ class RegistryTest : public ::testing::Test {
   TCharacterManager registry;
 };
 
-TEST_F(RegistryTest, IdsGrowAndAreNeverReused) {
-  EXPECT_EQ(registry.AddCharacter(Make("a")), 1);
-  EXPECT_EQ(registry.AddCharacter(Make("b")), 2);
-  EXPECT_EQ(registry.AddCharacter(Make("c")), 3);
-  TCharacter* b = registry.FindCharacter(2);
-  ASSERT_NE(b, nullptr);
-  EXPECT_EQ(b->Name(), u"b");
+// Lookup and removal by the ids the registry hands out. How ids are counted
+// (from 1, by one, never reused) is stated where a host sees them, in
+// tests/e2e/BlackBoxCharacterTest.cpp.
+TEST_F(RegistryTest, FindsAndRemovesByIdAndIgnoresUnknownIds) {
+  const int32_t a = registry.AddCharacter(Make("a"));
+  const int32_t b = registry.AddCharacter(Make("b"));
+  registry.AddCharacter(Make("c"));
+  TCharacter* found = registry.FindCharacter(b);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->Name(), u"b");
+  EXPECT_EQ(registry.FindCharacter(a)->Name(), u"a");
 
-  registry.RemoveCharacter(2);
+  registry.RemoveCharacter(b);
   EXPECT_EQ(KeyOf("b"), "b");  // written when it went
-  EXPECT_EQ(registry.FindCharacter(2), nullptr);
-  EXPECT_EQ(registry.AddCharacter(Make("d")), 4);
-  EXPECT_EQ(registry.FindCharacter(2), nullptr);
-  EXPECT_EQ(registry.FindCharacter(4)->Name(), u"d");
-  for (int32_t id : {0, -1, 5, std::numeric_limits<int32_t>::min()}) {
+  EXPECT_EQ(registry.FindCharacter(b), nullptr);
+  const int32_t d = registry.AddCharacter(Make("d"));
+  EXPECT_EQ(registry.FindCharacter(b), nullptr);
+  EXPECT_EQ(registry.FindCharacter(d)->Name(), u"d");
+  for (int32_t id : {0, -1, d + 1, std::numeric_limits<int32_t>::min()}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(registry.FindCharacter(id), nullptr);
     registry.RemoveCharacter(id);

@@ -1,3 +1,6 @@
+// The condition and variable tags where a test looks into the character
+// state: the matching bound of LIKE and variable numbers out of range. Their
+// script cases are in the tables of tests/script/cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,123 +16,10 @@
 namespace kiv {
 namespace {
 
-using test::TCase;
-
 using test::U;
 using test::Utf8;
 
 class ConditionTagsTest : public test::ScriptFixture {};
-
-TEST_F(ConditionTagsTest, SelectionTakesTextsFromTheTagAsWritten) {
-  ExpectTable({
-      {"{IFTRUEa|b|c}", "a"},
-      {"{IFFALSEa|b|c}", "b|c"},
-      {"{iftrueＡb|c}", "Ａb"},
-      {"{IFTRUEa｜b}", "a"},
-      {"{IFMAYBEa|b}", "{IFMAYBEa|b}"},
-      {"{IFTRUEa}", "{IFTRUEa}"},
-  });
-  State.FlagVar[1] = true;
-  ExpectTable({
-      {"{IF{FLAG01}はい|いいえ}", "はい"},
-      {"{IF{FLAG01}|いいえ}", "{IFTrue|いいえ}"},
-      {"{IF{MEMO09}a|b}", "{IF{MEMO09}a|b}"},
-  });
-  State.FlagVar[1] = false;
-  ExpectTable({{"{IF{FLAG01}はい|いいえ}", "いいえ"}});
-}
-
-TEST_F(ConditionTagsTest, InnerTagsOfBothBranchesRun) {
-  for (bool flag : {true, false}) {
-    State.FlagVar[1] = flag;
-    State.TextVar[1].clear();
-    Expand("{IF{FLAG01}{MEMO01:x}|y}");
-    EXPECT_EQ(State.TextVar[1], u"x");
-  }
-}
-
-TEST_F(ConditionTagsTest, SameDayComparesMonthAndDayOnly) {
-  ExpectTable({
-      {"{ISSAMED2000/01/05|2024/01/05}", "True"},
-      {"{ISSAMED2000/01/05|2024/01/06}", "False"},
-      {"{ISSAMED2000/01/05|2000/02/05}", "False"},
-      {"{ISSAMED2000/01/05 23:59:59|2024/01/05 00:00:00}", "True"},
-      {"{ISSAMEX2000/01/05|2024/01/05}", "{ISSAMEX2000/01/05|2024/01/05}"},
-      {"{ISSAMEDsoon|2024/01/05}", "{ISSAMEDsoon|2024/01/05}"},
-      {"{ISSAMED2000/01/05|}", "{ISSAMED2000/01/05|}"},
-  });
-}
-
-TEST_F(ConditionTagsTest, LogicLooksAtFourCharactersOfEachOperand) {
-  ExpectTable({
-      {"{NOT:TRUE}", "False"},
-      {"{not:false}", "True"},
-      {"{NOT:yes}", "{NOT:yes}"},
-      {"{ANDTRUEX|TRUE}", "True"},
-      {"{ANDtrue|ｔｒｕｅ}", "True"},
-      {"{ANDTRUE|FALSE}", "False"},
-      {"{ANDTRU|TRUE}", "False"},
-      {"{ORFALSE|TRUE}", "True"},
-      {"{ORTRUE|FALSE}", "True"},
-      {"{ORFALSE|FALSE}", "False"},
-      {"{XORTRUE|TRUE}", "False"},
-      {"{XORTRUE|FALSE}", "True"},
-      {"{XORFALSE|FALSE}", "False"},
-  });
-  State.FlagVar[1] = true;
-  ExpectTable({
-      {"{NOT:{FLAG01}}", "False"},
-      {"{NOT:{FLAG02}}", "True"},
-      {"{AND{FLAG01}|{FLAG02}}", "False"},
-      {"{OR{FLAG01}|{FLAG02}}", "True"},
-  });
-}
-
-TEST_F(ConditionTagsTest, TextComparisonIsNormalisedButNotTrimmed) {
-  ExpectTable({
-      {"{EQabc|ＡＢＣ}", "True"},
-      {"{EQa|b|c}", "False"},
-      {"{EQb|c|b|c}", "False"},
-      {"{EQb|c|b|c}", "False"},
-      {"{EQ |}", "False"},
-      {"{EQ|}", "True"},
-      {"{NEa|b}", "True"},
-      {"{NEabc|ABC}", "False"},
-  });
-}
-
-TEST_F(ConditionTagsTest, NumberComparisonReadsBothOperands) {
-  ExpectTable({
-      {"{==1|1.0}", "True"},
-      {"{==１|1}", "True"},
-      {"{==1|2}", "False"},
-      {"{!=1|2}", "True"},
-      {"{!=3|3}", "False"},
-      {"{>3|3}", "False"},
-      {"{>4|3}", "True"},
-      {"{>=3|3}", "True"},
-      {"{<=3|2.5}", "False"},
-      {"{<-1|1e0}", "True"},
-      {"{<1|1}", "False"},
-      {"{==1|x}", "{==1|x}"},
-      {"{==|1}", "{==|1}"},
-      {"{=3|3}", "{=3|3}"},
-  });
-}
-
-TEST_F(ConditionTagsTest, LikeSearchesANormalisedPattern) {
-  ExpectTable({
-      {"{LIKE電話03-1234|##-}", "True"},
-      {"{LIKE電話03|##-}", "False"},
-      {"{LIKEabc|x}", "False"},
-      {"{LIKEabc|b}", "True"},
-      {"{LIKEabc|^B}", "False"},
-      {"{LIKEabc|x|c}", "True"},
-      {"{LIKEa#b|\\#}", "True"},
-      {"{LIKEabc|(}", "False"},
-      {"{LIKEabc|[b}", "False"},
-  });
-}
 
 // One expansion may spend only so much on matching; past the bound a LIKE
 // fails rather than letting a script run for minutes.
@@ -151,32 +41,10 @@ TEST_F(ConditionTagsTest, LikeFailsOnceTheMatchingBoundIsSpent) {
   const std::u16string expected =
       U(memo + "False{LIKE" + std::string(20000, 'a') + "|" + patterns + "}");
   EXPECT_TRUE(result == expected) << "result of " << result.size() << " units";
-}
-
-TEST_F(ConditionTagsTest, MemoReadsSetsAppendsAndClears) {
-  struct TStep {
-    const char* Input;
-    const char* Output;
-    const char* Variable;  // text variable 5 afterwards
-  };
-  const TStep steps[] = {
-      {"{MEMO05:こんにちは}", "{MEMO05:こんにちは}", "こんにちは"},
-      {"{MEMO05}", "こんにちは", "こんにちは"},
-      {"{MEMO05+!}", "{MEMO05+!}", "こんにちは!"},
-      {"{MEMO05C}", "{MEMO05C}", ""},
-      {"{MEMO05}", "{MEMO05}", ""},
-      {"{memo05:Ａb}", "{memo05:Ａb}", "Ａb"},
-      {"{MEMO05CX}", "{MEMO05CX}", "Ａb"},
-      {"{MEMO05?x}", "{MEMO05?x}", "Ａb"},
-      {"{ＭＥＭＯ０５:z}", "{ＭＥＭＯ０５:z}", "z"},
-      {"{MEMO05:{MEMO05}{MEMO05}}", "{MEMO05:zz}", "zz"},
-      {"{MEMO05:a{x}}", "{MEMO05:a{x}}", "a{x}"},
-  };
-  for (const TStep& step : steps) {
-    SCOPED_TRACE(step.Input);
-    EXPECT_EQ(Utf8(Expand(step.Input)), step.Output);
-    EXPECT_EQ(Utf8(State.TextVar[5]), step.Variable);
-  }
+  // A comparison that alone would pass the bound fails (a remnant here) and
+  // later small ones still run.
+  const std::string big = "{LIKE" + std::string(100'000, 'a') + "|" + std::string(5000, 'a') + "}";
+  EXPECT_EQ(Utf8(Expand(big + "{LIKEabc|B}")), big + "True");
 }
 
 TEST_F(ConditionTagsTest, BadVariableNumbersChangeNothing) {
@@ -189,67 +57,6 @@ TEST_F(ConditionTagsTest, BadVariableNumbersChangeNothing) {
       EXPECT_EQ(State.NumVar[i], 0);
       EXPECT_FALSE(State.FlagVar[i]);
     }
-  }
-}
-
-TEST_F(ConditionTagsTest, CountReadsAndChangesNumbers) {
-  struct TStep {
-    const char* Input;
-    const char* Output;
-    double Variable;  // numeric variable 1 afterwards
-  };
-  const TStep steps[] = {
-      {"{COUNT01}", "0", 0},
-      {"{COUNT01++}", "{COUNT01++}", 1},
-      {"{COUNT01}", "1", 1},
-      {"{COUNT01:2.5}", "{COUNT01:2.5}", 2.5},
-      {"{COUNT01}", "2.5", 2.5},
-      {"{COUNT01+}", "{COUNT01+}", 2.5},
-      {"{COUNT01:x}", "{COUNT01:x}", 2.5},
-      {"{COUNT01--3}", "{COUNT01--3}", 5.5},
-      {"{COUNT01--}", "{COUNT01--}", 4.5},
-      {"{COUNT01+1e1}", "{COUNT01+1e1}", 14.5},
-      {"{COUNT01-０.5}", "{COUNT01-０.5}", 14},
-      {"{COUNT01*3}", "{COUNT01*3}", 14},
-      {"{COUNT01:-1}{COUNT01}", "{COUNT01:-1}-1", -1},
-      // Beyond the range of a double: fails, the variable keeps its value.
-      {"{COUNT01:1e400}", "{COUNT01:1e400}", -1},
-      {"{COUNT01:1.5e308}{COUNT01+1e308}", "{COUNT01:1.5e308}{COUNT01+1e308}", 1.5e308},
-      {"{COUNT01}", "1.5E308", 1.5e308},
-      {"{COUNT01:-1.5e308}{COUNT01-1e308}", "{COUNT01:-1.5e308}{COUNT01-1e308}", -1.5e308},
-      {"{COUNT01:1e-400}", "{COUNT01:1e-400}", 0},
-  };
-  for (const TStep& step : steps) {
-    SCOPED_TRACE(step.Input);
-    EXPECT_EQ(Utf8(Expand(step.Input)), step.Output);
-    EXPECT_EQ(State.NumVar[1], step.Variable);
-  }
-  Expand("{COUNT99:7}");
-  EXPECT_EQ(State.NumVar[99], 7);
-}
-
-TEST_F(ConditionTagsTest, FlagReadsInvertsAndSets) {
-  struct TStep {
-    const char* Input;
-    const char* Output;
-    bool Variable;  // flag 1 afterwards
-  };
-  const TStep steps[] = {
-      {"{FLAG01}", "False", false},
-      {"{FLAG01!}", "{FLAG01!}", true},
-      {"{FLAG01!}", "{FLAG01!}", false},
-      {"{FLAG01:yes}", "{FLAG01:yes}", false},
-      {"{FLAG01:true}", "{FLAG01:true}", true},
-      {"{FLAG01}", "True", true},
-      {"{FLAG01:TRUE!}", "{FLAG01:TRUE!}", true},
-      {"{FLAG01:ＦＡＬＳＥ}", "{FLAG01:ＦＡＬＳＥ}", false},
-      {"{FLAG01!whatever}", "{FLAG01!whatever}", true},
-      {"{FLAG01?}", "{FLAG01?}", true},
-  };
-  for (const TStep& step : steps) {
-    SCOPED_TRACE(step.Input);
-    EXPECT_EQ(Utf8(Expand(step.Input)), step.Output);
-    EXPECT_EQ(State.FlagVar[1], step.Variable);
   }
 }
 

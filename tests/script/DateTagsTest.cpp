@@ -80,48 +80,6 @@ TEST_F(DateTagsTest, YoubiFollowsTheWeekday) {
   }
 }
 
-TEST_F(DateTagsTest, DateDiff) {
-  struct {
-    const char* Text;
-    const char* Expected;
-  } cases[] = {
-      {"DATEDIFFD2004/01/01|2004/01/31", "30"},
-      {"DATEDIFFD2004/01/31|2004/01/01", "-30"},
-      {"datediffd2004/01/01|2004/01/31", "30"},
-      {"ＤＡＴＥＤＩＦＦＤ２００４/０１/０１|２００４/０１/３１", "30"},
-      {"DATEDIFFH2004/01/01|2004/01/02 06:00:00", "30"},
-      {"DATEDIFFS2004/01/01|2004/01/02", "86400"},
-      {"DATEDIFFN2004/01/01|2004/01/01 00:01:59", "1"},
-      {"DATEDIFFN2004/01/01 00:01:59|2004/01/01", "-1"},  // truncated toward zero
-      {"DATEDIFFD2004/01/01|2004/01/01 23:59:59", "0"},
-      {"DATEDIFFS2004/01/01 10:00:00|2004/01/01 10:00:01", "1"},
-      {"DATEDIFFS2004/03/07 09:05:02|2004/03/07 09:05:03", "1"},
-      {"DATEDIFFD2004/02/28|2004/03/01", "2"},  // a leap year
-      {"DATEDIFFS2004/01/01|2004/01/01", "0"},
-      {"DATEDIFFD2004-1-1|2004/1/31", "30"},
-      {"DATEDIFFN09:00|10:30", "90"},  // a time alone, as TIME writes it
-      {"DATEDIFFS00:00:00|2004/01/01", "3282076800"},
-      {"DATEDIFFD1899/12/29|1900/03/01", "62"},
-      // Before 1899-12-30 the time of day still runs forward.
-      {"DATEDIFFH1899/12/29|1899/12/29 06:00:00", "6"},
-      {"DATEDIFFH1899/12/29 06:00:00|1899/12/30", "18"},
-      {"DATEDIFFN1899/12/29 23:00|1899/12/30 01:00", "120"},
-      {"DATEDIFFD0001/01/01|9999/12/31", "3652058"},
-      {"DATEDIFFX2004/01/01|2004/01/02", ""},
-      {"DATEDIFF|2004/01/02", "<failed>"},
-      {"DATEDIFFD|2004/01/02", "<failed>"},
-      {"DATEDIFFD2004/01/01|", "<failed>"},
-      {"DATEDIFFD2004/01/01|tomorrow", "<failed>"},
-      {"DATEDIFFD2004/13/01|2004/01/02", "<failed>"},
-      {"DATEDIFFD2004/01/01|24:00:00", "<failed>"},
-      {"DATEDIFFDX|2004/01/02", "<failed>"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Text);
-    EXPECT_EQ(Value(DateDiff, c.Text), c.Expected);
-  }
-}
-
 TEST_F(DateTagsTest, WorkShowsOnlyTheMinutesSinceLoading) {
   struct {
     double Elapsed;  // days
@@ -185,33 +143,7 @@ TEST_F(DateTagsTest, ConversationState) {
   EXPECT_EQ(Value(Prev, "PREV"), "こんにちは");
   EXPECT_EQ(Value(PrevAnswer, "PREVANSWER"), "HELLO");
   EXPECT_EQ(Value(OperateMessage, "OPERATEMESSAGE"), "{NOTHINGSAID}");
-}
-
-TEST_F(DateTagsTest, ThroughExpansion) {
-  test::FixedClock clock(FNow + 0.999 / 86'400, 0);
-  FState.FTurn = 3;
-  struct {
-    const char* Text;
-    const char* Expected;
-  } cases[] = {
-      {"今日は{DATE}です", "今日は2004/03/07です"},
-      {"{date}{Date}{ＤＡＴＥ}", "2004/03/072004/03/072004/03/07"},
-      {"{SECOND}{SECOND}", "22"},
-      {"{DATE }", "{DATE }"},
-      {"{DATEDIFFD2004/01/01|2004/01/31}", "30"},
-      {"{DATEDIFFX2004/01/01|2004/01/02}", "{DATEDIFFX2004/01/01|2004/01/02}"},
-      {"{DATEDIFFD{DATE}|2004/03/10}", "3"},
-      {"{DATEDIFFS{TIME}|09:06:00}", "58"},
-      {"{DATEDIFFS{NOW}|2004/03/07 09:06:00}", "58"},
-      {"{DATEDIFFD|2004/01/02}", "{DATEDIFFD|2004/01/02}"},
-      {"{DATEDIFF}", "{DATEDIFF}"},
-      {"{TURN}", "3"},
-      {"{YOUBI}", "日曜"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Text);
-    EXPECT_EQ(Utf8(ExpandScript(FState, U(c.Text))), c.Expected);
-  }
+  EXPECT_EQ(Utf8(ExpandScript(FState, u"{TURN}")), "3");
 }
 
 }  // namespace

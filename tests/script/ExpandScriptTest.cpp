@@ -15,67 +15,34 @@
 namespace kiv {
 namespace {
 
-using test::TCase;
-
 using test::U;
 using test::Utf8;
 
-class ExpandScriptTest : public test::ScriptFixture {};
-
-TEST_F(ExpandScriptTest, KeepsRemnantsAtDepthOneAndTwoAndDropsDeeperOnes) {
-  ExpectTable({
-      {"abc", "abc"},
-      {"", ""},
-      {"{}", "{}"},
-      {"x{}y", "x{}y"},
-      {"{ABC}", "{ABC}"},
-      {"{これはコメント}", "{これはコメント}"},
-      {"A{B{C}}D", "A{B{C}}D"},
-      {"{A{B{C}}}", "{A{B}}"},
-      {"{A{B{}}}", "{A{B}}"},
-      {"{A{B{C{D}}}}", "{A{B}}"},
-      {"{+1|abc}", "{+1|abc}"},
-      {"{A{B{+1|abc}}}", "{A{B}}"},
-      {"{MEMO01:x}y", "{MEMO01:x}y"},
-  });
+std::string Repeat(const std::string& text, size_t times) {
+  std::string out;
+  out.reserve(text.size() * times);
+  for (size_t i = 0; i < times; ++i) out += text;
+  return out;
 }
 
-TEST_F(ExpandScriptTest, OnlyAsciiBracesAreSpecial) {
-  ExpectTable({
-      {"｛BR｝", "｛BR｝"},
-      {"a|b:c[BR]", "a|b:c[BR]"},
-      {"{BR}", "\r\n"},
-      {"a{br}b", "a\r\nb"},
-  });
+// Whether text is prefix followed by unit repeated zero or more times.
+bool IsRepeat(const std::string& text, const std::string& prefix, const std::string& unit) {
+  if (text.compare(0, prefix.size(), prefix) != 0) return false;
+  if ((text.size() - prefix.size()) % unit.size() != 0) return false;
+  for (size_t at = prefix.size(); at < text.size(); at += unit.size())
+    if (text.compare(at, unit.size(), unit) != 0) return false;
+  return true;
 }
 
-TEST_F(ExpandScriptTest, UnmatchedBracesCutTheResult) {
-  test::FixedClock clock(45000.5, 0);  // 2023/03/15 12:00
-  ExpectTable({
-      {"abc}def", ""},
-      {"}", ""},
-      {"{BR}}", ""},
-      {"abc{DATE}xyz{def", "abc2023/03/15xyz"},
-      {"{{DATE}", ""},
-      {"a{b{BR}c", "a"},
-      {"a{", "a"},
-      {"a{b}c{d{BR}", "a{b}c"},
-  });
-}
-
-TEST_F(ExpandScriptTest, StrayClosingBraceStillEvaluatesItsTag) {
-  EXPECT_EQ(Expand(u"MEMO01:x}rest"), u"");
-  EXPECT_EQ(State.TextVar[1], u"x");
-}
+class ExpandScriptTest : public test::ScriptFixture {
+ protected:
+  // The expansion of a script written in UTF-8, as UTF-8.
+  std::string Run(const std::string& utf8) { return Utf8(Expand(utf8)); }
+};
 
 TEST_F(ExpandScriptTest, EveryTagOfOneExpansionSharesOneInstant) {
   test::FixedClock clock(45000.75, 0);
   EXPECT_EQ(Expand(u"{NOW}/{DATE} {TIME}"), u"2023/03/15 18:00:00/2023/03/15 18:00:00");
-}
-
-TEST_F(ExpandScriptTest, InnerRemnantIsSeenByTheOuterTagOnlyAtDepthTwo) {
-  EXPECT_EQ(Expand(u"{EQ{MEMO01}|}"), u"False");
-  EXPECT_EQ(Expand(U("{IF{EQ{MEMO01}|}空|あり}")), U("空"));
 }
 
 TEST_F(ExpandScriptTest, InsertedValuesAreReadAgain) {
@@ -84,16 +51,6 @@ TEST_F(ExpandScriptTest, InsertedValuesAreReadAgain) {
   State.TextVar[1] = u"{MEMO02}";
   State.TextVar[2] = u"deep";
   EXPECT_EQ(Expand(u"<{MEMO01}>"), u"<deep>");
-  EXPECT_EQ(Expand(u"{SCRIPTIZE:[BR]}"), u"\r\n");
-}
-
-TEST_F(ExpandScriptTest, SelectedTextIsReadAgainWithItsEffects) {
-  State.FlagVar[1] = true;
-  EXPECT_EQ(Expand(u"{IF{FLAG01}{COUNT01++}|}"), u"{COUNT01++}");
-  EXPECT_EQ(State.NumVar[1], 2);
-  State.FlagVar[1] = false;
-  EXPECT_EQ(Expand(u"{IF{FLAG01}{COUNT01++}|}"), u"{IFFalse{COUNT01++}|}");
-  EXPECT_EQ(State.NumVar[1], 3);
 }
 
 // Hostile scripts end with the documented outcome: when a bound is reached
@@ -103,6 +60,7 @@ TEST_F(ExpandScriptTest, DeepNestingNeverRecurses) {
   EXPECT_EQ(Expand(std::u16string(depth, u'{') + std::u16string(depth, u'}')), u"{{}}");
   EXPECT_EQ(Expand(u"a" + std::u16string(depth, u'{')), u"a");
   EXPECT_EQ(Expand(u"a" + std::u16string(depth, u'}')), u"");
+  EXPECT_EQ(Run(Repeat("{A", 20'000) + "{+1|2}" + std::string(20'000, '}')), "{A{A}}");
 }
 
 TEST_F(ExpandScriptTest, SelfReproducingVariableStopsAtTheEvaluationBound) {
@@ -120,6 +78,41 @@ TEST_F(ExpandScriptTest, SelfReproducingVariableStopsAtTheEvaluationBound) {
   std::u16string expected;
   for (int i = 0; i <= rounds; ++i) expected += u"{COUNT01++}";
   EXPECT_EQ(result, expected + u"{MEMO02}");
+}
+
+// Values a script makes so that reading them reads them again: each read
+// stops at a bound with the work text as it stands, and the character stays
+// usable.
+TEST_F(ExpandScriptTest, ValuesMadeToReproduceThemselvesStop) {
+  // A variable holding its own tag, made from the remnant of an empty read.
+  EXPECT_EQ(Run("{MEMO01:{MEMO01}}"), "{MEMO01:{MEMO01}}");
+  EXPECT_EQ(Run("x{MEMO01}y"), "x{MEMO01}y");
+  // The same through a scriptized remnant.
+  EXPECT_EQ(Run("{MEMO02:[SCRIPTIZE:[MEMO02]]}"), "{MEMO02:[SCRIPTIZE:[MEMO02]]}");
+  EXPECT_EQ(Run("{MEMO02}"), "[SCRIPTIZE:[MEMO02]]");
+  EXPECT_EQ(Run("a{SCRIPTIZE:{MEMO02}}b"), "a{SCRIPTIZE:{MEMO02}}b");
+  // A value that nests one level deeper on every reading keeps its open
+  // braces and their closing ones.
+  Run("{MEMO06:[A[SCRIPTIZE:[MEMO06]]]}");
+  const std::string nested = Run("q{SCRIPTIZE:{MEMO06}}");
+  const std::string core = "{SCRIPTIZE:{MEMO06}}";
+  ASSERT_GT(nested.size(), 1 + core.size());
+  const size_t levels = (nested.size() - 1 - core.size()) / 3;
+  EXPECT_GT(levels, 1000u);
+  EXPECT_EQ(nested, "q" + Repeat("{A", levels) + core + std::string(levels, '}'))
+      << nested.substr(0, 40);
+  // A value that doubles itself.
+  Run("{MEMO04:{MEMO04}{MEMO04}}");
+  const std::string doubled = Run("z{MEMO04}");
+  EXPECT_TRUE(IsRepeat(doubled, "z", "{MEMO04}")) << doubled.substr(0, 40);
+  EXPECT_GT(doubled.size(), 1000u);
+  // A value that grows by one character on every reading.
+  Run("{MEMO05:a{MEMO05}}");
+  const std::string grown = Run("x{MEMO05}y");
+  ASSERT_GT(grown.size(), 1000u);
+  EXPECT_EQ(grown.substr(grown.size() - 9), "{MEMO05}y");
+  EXPECT_TRUE(IsRepeat(grown.substr(0, grown.size() - 9), "x", "a")) << grown.substr(0, 40);
+  EXPECT_EQ(Run("{+1|2}"), "3");
 }
 
 TEST_F(ExpandScriptTest, TextAfterTheEvaluationBoundIsKeptUnexpanded) {
@@ -141,6 +134,8 @@ TEST_F(ExpandScriptTest, EveryTagWrittenInTheInputIsEvaluated) {
   for (int i = 0; i < tags; ++i) script += u"{COUNT01++}";
   EXPECT_EQ(Expand(script), script);
   EXPECT_EQ(State.NumVar[1], tags);
+  const size_t sums = 300'000;
+  EXPECT_EQ(Run(Repeat("{+1|1}", sums)), std::string(sums, '2'));
 }
 
 TEST_F(ExpandScriptTest, ScriptizeLoopStops) {
@@ -150,6 +145,16 @@ TEST_F(ExpandScriptTest, ScriptizeLoopStops) {
   // read of MEMO01 the bound refuses stays as written.
   const size_t rounds = (MaxTagEvaluations + 2) / 2;
   EXPECT_EQ(result, std::u16string(rounds, u'x') + u"{SCRIPTIZE:{MEMO01}}");
+
+  // A loop that counts: one remnant per count, then the read the bound
+  // stopped, as written; the counts stay.
+  Run("{MEMO02:[COUNT02++][SCRIPTIZE:[MEMO02]]}");
+  EXPECT_EQ(Run("{MEMO02}"), "[COUNT02++][SCRIPTIZE:[MEMO02]]");
+  const std::string counted = Run("{SCRIPTIZE:{MEMO02}}");
+  const int count = static_cast<int>(State.NumVar[2]);
+  EXPECT_GT(count, 1000);
+  EXPECT_EQ(counted, Repeat("{COUNT02++}", static_cast<size_t>(count)) + "{SCRIPTIZE:{MEMO02}}")
+      << counted.substr(counted.size() - 60);
 }
 
 TEST_F(ExpandScriptTest, GrowingValueStopsAtTheInsertionBound) {
@@ -164,6 +169,20 @@ TEST_F(ExpandScriptTest, GrowingValueStopsAtTheInsertionBound) {
   State.TextVar[3] = u"{MEMO02+{MEMO02}}{MEMO03}";
   Expand(u"{MEMO03}");
   EXPECT_LE(State.TextVar[2].size(), 2 * MaxInsertedUnits);
+
+  // Many reads of a fixed value: the reads after the bound stay as written.
+  State.TextVar[4] = std::u16string(1000, u'w');
+  const size_t passed = MaxInsertedUnits / 1000;
+  const std::string out = Run(Repeat("{MEMO04}", 2 * passed) + "END");
+  EXPECT_EQ(out, std::string(MaxInsertedUnits, 'w') + Repeat("{MEMO04}", passed) + "END");
+}
+
+TEST_F(ExpandScriptTest, DoublingValueThroughScriptizeStopsAtTheInsertionBound) {
+  // The remnants of the rounds before the bound stay.
+  Run("{MEMO03:y}{MEMO04:[MEMO03+[MEMO03]][SCRIPTIZE:[MEMO04]]}");
+  EXPECT_EQ(Run("z{SCRIPTIZE:{MEMO04}}").substr(0, 23), "z{MEMO03+y}{MEMO03+yy}{");
+  EXPECT_GT(State.TextVar[3].size(), 1'000'000u);
+  EXPECT_EQ(State.TextVar[3].find_first_not_of(u'y'), std::u16string::npos);
 }
 
 // The table decides by the first character, in row order, and the first

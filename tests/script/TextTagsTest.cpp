@@ -12,8 +12,6 @@
 namespace kiv {
 namespace {
 
-using test::TCase;
-
 using test::U;
 using test::Utf8;
 
@@ -30,75 +28,7 @@ class TextTagsTest : public test::ScriptFixture {
   }
 };
 
-TEST_F(TextTagsTest, FixedValues) {
-  test::FixedClock clock(45000, 1234);
-  ExpectTable({
-      {"{BR}", "\r\n"},
-      {"{br}", "\r\n"},
-      {"{CHOICEa}", "a"},
-      {"{CHOICE}", "{CHOICE}"},
-      {"{RANDOMB:0}", "False"},
-      {"{RANDOMB:-5}", "False"},
-      {"{RANDOMB:100}", "True"},
-      {"{RANDOMV:1}", "0"},
-      {"{RANDOMV:0}", "0"},
-      {"{RANDOMX:5}", "{RANDOMX:5}"},
-      {"{RANDOM:5}", "{RANDOM:5}"},
-      {"{RANDOMV:x}", "{RANDOMV:x}"},
-      {"{randomb:１００}", "True"},
-  });
-}
-
-TEST_F(TextTagsTest, PartsOfText) {
-  ExpectTable({
-      {"{LEFT2|あいう}", "あい"},
-      {"{LEFT9|あいう}", "あいう"},
-      {"{LEFT0|あいう}", "{LEFT0|あいう}"},
-      {"{LEFT２|あいう}", "あい"},
-      {"{LEFTx|あいう}", "{LEFTx|あいう}"},
-      {"{LEFT2|a|bc}", "a|"},
-      {"{RIGHT2|あいう}", "いう"},
-      {"{RIGHT9|あいう}", "あいう"},
-      {"{RIGHT-1|あいう}", "{RIGHT-1|あいう}"},
-      {"{RIGHT1|Ａｂ}", "ｂ"},
-      {"{MID2|2|abcdef}", "bc"},
-      {"{MID3|abcdef}", "cdef"},
-      {"{MID0|2|abcdef}", "ab"},
-      {"{MID-5|2|abc}", "ab"},
-      {"{MID2|9|abcdef}", "bcdef"},
-      {"{MID1|2|ab|cd}", "ab"},
-      {"{MID２|2|abcdef}", "{MID２|2|abcdef}"},
-      {"{MID9|2|abc}", "{MID9|2|abc}"},
-      {"{MID2|-1|abc}", "{MID2|-1|abc}"},
-      {"{MID2|x|abc}", "{MID2|x|abc}"},
-      {"{MID2｜abc}", "{MID2｜abc}"},
-  });
-}
-
-TEST_F(TextTagsTest, LengthAndPosition) {
-  ExpectTable({
-      {"{LENGTH:あいう}", "3"},
-      {"{LENGTH:}", "0"},
-      {"{LENGTH:a|b}", "3"},
-      {"{POSc|abcabc}", "3"},
-      {"{POSx|abc}", "0"},
-      {"{POSB|abc}", "2"},
-      {"{POS|abc}", "0"},
-      {"{POSb|a|b}", "3"},
-      {"{POSaab|aaab}", "2"},
-      {"{POSabab|abaabab}", "4"},
-      {"{POSｃ|ABC}", "3"},
-  });
-}
-
-TEST_F(TextTagsTest, ScriptizeMakesTagsThatAreExpanded) {
-  ExpectTable({
-      {"{SCRIPTIZE:[BR]}", "\r\n"},
-      {"{SCRIPTIZE:a[b}", "a"},
-      {"{SCRIPTIZE:x]y}", ""},
-      {"{SCRIPTIZE:[x]}", "{x}"},
-      {"{SCRIPTIZE:}", "{SCRIPTIZE:}"},
-  });
+TEST_F(TextTagsTest, ScriptizedVariableRunsOnEveryRead) {
   State.TextVar[1] = u"[COUNT01++]";
   for (int round = 1; round <= 3; ++round) {
     EXPECT_EQ(Expand("{SCRIPTIZE:{MEMO01}}"), u"{COUNT01++}");
