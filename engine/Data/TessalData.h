@@ -70,8 +70,9 @@ class TTessalData {
   // True in a once-only set, where a chosen entry is used up.
   bool Once() const { return FOnce; }
 
-  // Test hook: sets the count of available entries, for a fuzzer that puts
-  // used entries back through the kind's TEST_Data().
+  // Test hook: sets the count of available entries, for the character's
+  // TEST_PutBackDataSets, which puts used entries back through the kind's
+  // TEST_Data().
   void TEST_SetAvailable(int32_t Count) { FAvailable = Count; }
 
   // Observers for authoring tools, null unless a tool sets them (the
