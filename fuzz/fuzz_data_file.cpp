@@ -93,10 +93,10 @@ void Run(const TInput& in) {
     plain.LoadFromFile(in.PlainPath);
   }
   KIV_FUZZ_CHECK(Entries(fast) == Entries(plain), "enciphered and plain files load differently");
-  KIV_FUZZ_CHECK(fast.FAvailable == plain.FAvailable && fast.FAvailable >= 0, "FAvailable");
+  KIV_FUZZ_CHECK(fast.Available() == plain.Available() && fast.Available() >= 0, "FAvailable");
   uint32_t seed = in.Seed;
   for (const std::u16string& said : in.Said) {
-    const int32_t before = fast.FAvailable;
+    const int32_t before = fast.Available();
     seed = seed * 2'654'435'761u + 12'345u;
     platform::SetClockForTesting(0, seed % 86'400'000u);
     const std::u16string fastAnswer = Ask(fast, false, said);
@@ -104,9 +104,9 @@ void Run(const TInput& in) {
     platform::SetClockForTesting(std::nullopt, std::nullopt);
     KIV_FUZZ_CHECK(fastAnswer == plainAnswer, "indexed answer differs from the plain walk");
     KIV_FUZZ_CHECK(UsedFlags(fast) == UsedFlags(plain), "different entries used up");
-    KIV_FUZZ_CHECK(fast.FAvailable == plain.FAvailable, "FAvailable differs");
-    KIV_FUZZ_CHECK(fast.FAvailable >= 0, "FAvailable below 0");
-    const int32_t drop = before - fast.FAvailable;
+    KIV_FUZZ_CHECK(fast.Available() == plain.Available(), "FAvailable differs");
+    KIV_FUZZ_CHECK(fast.Available() >= 0, "FAvailable below 0");
+    const int32_t drop = before - fast.Available();
     KIV_FUZZ_CHECK(drop == 0 || (in.Once && drop == 1), "FAvailable fell by %d", drop);
   }
 }

@@ -21,12 +21,6 @@ namespace {
 
 using namespace kiv;
 
-template <class TSet>
-void PutBack(TSet& set, int32_t available) {
-  for (auto& datum : set.TEST_Data()) datum.Used = false;
-  set.FAvailable = available;
-}
-
 class TFixture {
  public:
   TFixture() {
@@ -44,7 +38,6 @@ class TFixture {
     FText = c.TextVar;
     FNum = c.NumVar;
     FFlag = c.FlagVar;
-    for (TTessalData* set : Sets()) FAvailable.push_back(set->FAvailable);
   }
 
   // The character as it was after loading.
@@ -58,32 +51,16 @@ class TFixture {
     c.FLastInput.clear();
     c.FPrevInput.clear();
     c.FTurn = 0;
-    c.FDataA1->SetLastAnswer(u"");
-    c.FDataA2->SetLastAnswer(u"");
-    PutBack(*c.FData01, FAvailable[0]);
-    PutBack(*c.FData02, FAvailable[1]);
-    PutBack(*c.FDataA1, FAvailable[2]);
-    PutBack(*c.FDataA2, FAvailable[3]);
-    PutBack(*c.FDataB1, FAvailable[4]);
-    PutBack(*c.FDataB2, FAvailable[5]);
-    PutBack(*c.FDataC1, FAvailable[6]);
-    PutBack(*c.FDataC2, FAvailable[7]);
+    c.TEST_PutBackDataSets();
     return c;
   }
 
  private:
-  std::vector<TTessalData*> Sets() const {
-    TCharacter& c = *FCharacter;
-    return {c.FData01.get(), c.FData02.get(), c.FDataA1.get(), c.FDataA2.get(),
-            c.FDataB1.get(), c.FDataB2.get(), c.FDataC1.get(), c.FDataC2.get()};
-  }
-
   test::TempDir FDir;
   std::unique_ptr<TCharacter> FCharacter;
   decltype(TCharacter::TextVar) FText;
   decltype(TCharacter::NumVar) FNum;
   decltype(TCharacter::FlagVar) FFlag;
-  std::vector<int32_t> FAvailable;
 };
 
 void Expand(TCharacter& character, const std::u16string& script) {

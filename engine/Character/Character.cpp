@@ -1,6 +1,7 @@
 #include "Character/Character.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "Character/Script/Entrust.h"
 #include "Character/Script/ExpandScript.h"
@@ -77,7 +78,7 @@ TCharacter::TCharacter(const std::u16string& Path, TDiagnosticsSink* Diagnostics
       {FDataA2.get(), u"dataa2"}, {FDataB1.get(), u"datab1"}, {FDataB2.get(), u"datab2"},
       {FDataC1.get(), u"datac1"}, {FDataC2.get(), u"datac2"}};
   for (const auto& [dataSet, key] : lists) LoadDataSet(*dataSet, key, Diagnostics);
-  if (std::ranges::none_of(lists, [](const auto& entry) { return entry.first->FAvailable > 0; })) {
+  if (std::ranges::none_of(lists, [](const auto& entry) { return entry.first->Available() > 0; })) {
     fail(0,
          u"no data set has an entry: every data list (data01 ... datac2) is empty or names no "
          u"existing file with an entry",
@@ -162,6 +163,61 @@ const TTessalData& TCharacter::DataSet(TDataSet Which) const {
   const TTessalData* const sets[] = {FData01.get(), FData02.get(), FDataA1.get(), FDataA2.get(),
                                      FDataB1.get(), FDataB2.get(), FDataC1.get(), FDataC2.get()};
   return *sets[Which];
+}
+
+namespace {
+
+// First when Which is the first set of a kind, Second when it is the second;
+// anything else is a set of another kind.
+template <class TSet>
+const TSet& OfKind(TDataSet Which, TDataSet FirstSet, const std::unique_ptr<TSet>& First,
+                   const std::unique_ptr<TSet>& Second) {
+  if (Which == FirstSet) return *First;
+  if (Which == FirstSet + 1) return *Second;
+  throw std::invalid_argument("data set of another kind");
+}
+
+// Every entry unused again and the count of available entries as a load
+// leaves it.
+template <class TSet, class IsMarker>
+void PutBack(TSet& Set, IsMarker Marker) {
+  int32_t available = 0;
+  for (auto& datum : Set.TEST_Data()) {
+    datum.Used = false;
+    if (!Marker(datum)) ++available;
+  }
+  Set.TEST_SetAvailable(available);
+}
+
+}  // namespace
+
+const TTessalData0& TCharacter::Data0(TDataSet Which) const {
+  return OfKind(Which, dsData01, FData01, FData02);
+}
+const TTessalDataA& TCharacter::DataA(TDataSet Which) const {
+  return OfKind(Which, dsDataA1, FDataA1, FDataA2);
+}
+const TTessalDataB& TCharacter::DataB(TDataSet Which) const {
+  return OfKind(Which, dsDataB1, FDataB1, FDataB2);
+}
+const TTessalDataC& TCharacter::DataC(TDataSet Which) const {
+  return OfKind(Which, dsDataC1, FDataC1, FDataC2);
+}
+
+void TCharacter::TEST_PutBackDataSets() {
+  for (auto* set : {FData01.get(), FData02.get()}) {
+    PutBack(*set, [](const TDatum0& d) { return d.Condition == kPrior; });
+  }
+  for (auto* set : {FDataA1.get(), FDataA2.get()}) {
+    PutBack(*set, [](const TDatumA& d) { return d.LastPattern == kPrior; });
+    set->SetLastAnswer(u"");
+  }
+  for (auto* set : {FDataB1.get(), FDataB2.get()}) {
+    PutBack(*set, [](const TDatumB& d) { return d.InputPattern == kPrior; });
+  }
+  for (auto* set : {FDataC1.get(), FDataC2.get()}) {
+    PutBack(*set, [](const TDatumC& d) { return d.Answer == kPrior; });
+  }
 }
 
 }  // namespace kiv

@@ -85,6 +85,13 @@ class TCharacter : public TCharacterState {
   TCharacterFile& CharacterFile() const { return *FCharacterFile; }
   // One of the eight data sets, for reading.
   const TTessalData& DataSet(TDataSet Which) const;
+  // The same as its kind, for reading its entries: Data0 takes dsData01 and
+  // dsData02, DataA dsDataA1 and dsDataA2, and so on. Throws
+  // std::invalid_argument when Which is a set of another kind.
+  const TTessalData0& Data0(TDataSet Which) const;
+  const TTessalDataA& DataA(TDataSet Which) const;
+  const TTessalDataB& DataB(TDataSet Which) const;
+  const TTessalDataC& DataC(TDataSet Which) const;
 
   // False when the character keeps no variables file (see above).
   bool KeepsVariables() const { return FKeepsVariables; }
@@ -94,24 +101,29 @@ class TCharacter : public TCharacterState {
   static constexpr const char* VariablesFileIsASourceWarning =
       "variables file is the character file or one of its data files; variables are not kept";
 
-  // The eight sets in TDataSet order, for tools that observe them.
+  // The eight sets in TDataSet order, for tools that observe them (they set
+  // the observers FDiagnostics and FChoice, and read FSources).
   std::array<TTessalData*, 8> DataSets() const;
   // Hears every ThinkCore when set; null unless a tool sets it.
   void SetTraceSink(TTraceSink* Sink) { FTraceSink = Sink; }
 
-  // The eight data sets, built at load and owned by the character. Open to
-  // the authoring tool and the tests, which look at entries and usage; the
-  // engine itself reaches them only through ThinkCore.
+  // Test hook: forgets the name, so that destroying the character writes no
+  // variables file.
+  void TEST_ForgetName() { FName.clear(); }
+  // Test hook: puts the data sets back as they were after loading, for a
+  // fuzzer that replays every input on the same character: no entry used,
+  // every set's available count as at load, no last answer.
+  void TEST_PutBackDataSets();
+
+ private:
+  // The eight data sets, built at load and owned by the character; the
+  // engine itself reaches them only through ThinkCore, tools and tests
+  // through the accessors above.
   std::unique_ptr<TTessalData0> FData01, FData02;
   std::unique_ptr<TTessalDataA> FDataA1, FDataA2;
   std::unique_ptr<TTessalDataB> FDataB1, FDataB2;
   std::unique_ptr<TTessalDataC> FDataC1, FDataC2;
 
-  // Test hook: forgets the name, so that destroying the character writes no
-  // variables file.
-  void TEST_ForgetName() { FName.clear(); }
-
- private:
   std::unique_ptr<TCharacterFile> FCharacterFile;
   std::u16string FName;
   std::u16string FFileName;

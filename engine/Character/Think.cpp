@@ -18,8 +18,8 @@ constexpr std::u16string_view kRepeated = u"{Repeated}";
 // entries, so a used-up once-only set is never asked. Nil when neither has an
 // entry left.
 TTessalData* DrawCSet(TTessalData& C1, TTessalData& C2) {
-  double a = C1.FAvailable;
-  double b = C2.FAvailable;
+  double a = C1.Available();
+  double b = C2.Available();
   if (a + b == 0) return nullptr;
   return RandomReal() < a / (a + b) ? &C1 : &C2;
 }
@@ -44,7 +44,7 @@ class TChoiceWatch {
 }  // namespace
 
 std::u16string TCharacter::ThinkCore(const std::u16string& Input, DataSetSelection Selection) {
-  FPrevAnswer = FDataA1->FLastAnswer;
+  FPrevAnswer = FDataA1->LastAnswer();
   Randomize();
   std::u16string answer;
   ++FTurn;

@@ -3,8 +3,10 @@
 // A data set holds entries in load order, grouped into priority groups by
 // "{PRIOR}" marker entries. Answer walks the groups in order; the first group
 // with a candidate (an entry not yet used that matches by the kind's rule)
-// gives one candidate at random. In a once-only set (FOnce) the chosen entry
-// is used up. FAvailable counts the entries that are neither markers nor used.
+// gives one candidate at random. In a once-only set (FOnce, read through
+// Once()) the chosen entry is used up. FAvailable, read through Available(),
+// counts the entries that are neither markers nor used; it is private to the
+// base, which alone changes it.
 //
 // The data file frame (LoadFromFile): code page 932 lines, optionally
 // enciphered (first line "encrypted..."), split into fields as comma text
@@ -61,9 +63,17 @@ class TTessalData {
   // answer as written in the file, or the empty text.
   virtual std::u16string Answer(const std::u16string& Input) = 0;
 
-  int32_t FAvailable = 0;
-  TExpandTagsEvent FExpandTags;
-  bool FOnce;
+  // The entries the set can still answer: neither markers nor used up. Read
+  // by the character loader (a character whose sets all have none is
+  // rejected) and by Think (to weigh the two C sets).
+  int32_t Available() const { return FAvailable; }
+  // True in a once-only set, where a chosen entry is used up.
+  bool Once() const { return FOnce; }
+
+  // Test hook: sets the count of available entries, for the character's
+  // TEST_PutBackDataSets, which puts used entries back through the kind's
+  // TEST_Data().
+  void TEST_SetAvailable(int32_t Count) { FAvailable = Count; }
 
   // Observers for authoring tools, null unless a tool sets them (the
   // exports never do). FDiagnostics hears about every file loaded while it
@@ -78,6 +88,8 @@ class TTessalData {
   // the whole set would cost more than the search at large sizes.
   static constexpr int32_t kAnswerGrowBy = 16;
 
+  // FExpandTags(Text): the condition evaluator the set was created with.
+  std::u16string ExpandTags(const std::u16string& Text) const { return FExpandTags(Text); }
   // The chosen entry is used up in a once-only set.
   void UseUp(bool& Used);
   // Tells FChoice, when set, what Answer chose.
@@ -145,6 +157,13 @@ class TTessalData {
     if (FChoice != nullptr) NoteChoice(index, GroupOf(index), List.Count());
     return Take(Data[index]);
   }
+
+ private:
+  // Changed only by the loads (LoadEntries), UseUp and Clear, so that it
+  // always counts what the set can still answer (test hooks aside).
+  int32_t FAvailable = 0;
+  TExpandTagsEvent FExpandTags;
+  bool FOnce;
 };
 
 }  // namespace kiv

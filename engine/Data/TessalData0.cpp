@@ -31,7 +31,7 @@ void TTessalData0::Clear() {
 }
 
 bool TTessalData0::ConditionHolds(const TDatum0& Datum) const {
-  return NormalizeText(FExpandTags(Datum.Condition)) == u"TRUE";
+  return NormalizeText(ExpandTags(Datum.Condition)) == u"TRUE";
 }
 
 std::u16string TTessalData0::Answer(const std::u16string& /*Input*/) {

@@ -64,8 +64,8 @@ void TTessalDataA::EnsureIndex() {
   FLastMatchesValid = false;
 }
 
-// FLastAnswer is a plain field, so the list is keyed by its value rather
-// than refreshed by SetLastAnswer alone.
+// FLastAnswer also changes through a test hook, so the list is keyed by its
+// value rather than refreshed by SetLastAnswer alone.
 void TTessalDataA::FindLastMatches() {
   if (FLastMatchesValid && FLastMatchesFor == FLastAnswer) return;
   FLastIndex.Candidates(FLastAnswer, FLastMatches);

@@ -47,8 +47,13 @@ class TTessalDataA : public TTessalData {
   // FLastAnswer := NormalizeText(Text). Called by the Think pipeline at the
   // end of every Think with that call's raw answer (empty when none).
   void SetLastAnswer(const std::u16string& Text);
+  // The character's last answer in normalised form, as the first patterns
+  // are matched against it; empty before the first Think.
+  const std::u16string& LastAnswer() const { return FLastAnswer; }
+  // Test hook: FLastAnswer := Text as it is, without normalising, so that a
+  // test can show the matches follow the stored value however it was set.
+  void TEST_SetLastAnswerAsIs(const std::u16string& Text) { FLastAnswer = Text; }
 
-  std::u16string FLastAnswer;
   // The entries in load order, for reading.
   const TDatumAArray& Data() const { return FData; }
   // Test hook: the entries, to change (a fuzzer puts used entries back).
@@ -56,6 +61,7 @@ class TTessalDataA : public TTessalData {
 
  private:
   TDatumAArray FData;
+  std::u16string FLastAnswer;
   bool IsMarker(uint32_t Index) const;
   void EnsureIndex();
   void FindLastMatches();

@@ -89,7 +89,7 @@ std::u16string TTessalDataC::TEST_Take(uint32_t Index) {
 
 std::u16string TTessalDataC::Take(uint32_t Index, uint32_t Group) {
   NoteChoice(Index, Group, static_cast<int32_t>(FUnused[Group]));
-  if (FOnce) --FUnused[Group];
+  if (Once()) --FUnused[Group];
   return TTessalData::Take(FData[Index]);
 }
 

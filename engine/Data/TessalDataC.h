@@ -43,7 +43,11 @@ class TTessalDataC : public TTessalData {
   // The entries in load order, for reading.
   const TDatumCArray& Data() const { return FData; }
   // Test hook: the entries, to change (a fuzzer puts used entries back).
-  TDatumCArray& TEST_Data() { return FData; }
+  // The group counts are made afresh from them at the next Answer.
+  TDatumCArray& TEST_Data() {
+    FUnused.clear();
+    return FData;
+  }
 
  private:
   TDatumCArray FData;
@@ -51,7 +55,8 @@ class TTessalDataC : public TTessalData {
   uint32_t NthUnused(uint32_t Group, uint32_t N) const;
   std::u16string Take(uint32_t Index, uint32_t Group);
 
-  // Counted from FData after a Clear and whenever a load changed its size.
+  // Counted from FData after a Clear, whenever a load changed its size and
+  // after the test hook handed the entries out.
   TPriorityGroups FGroups;
   std::vector<uint32_t> FUnused;  // per group: entries not used
   uint32_t FFirstOpen = 0;        // no group before it has an unused entry

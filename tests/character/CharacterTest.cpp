@@ -1,9 +1,13 @@
 // Building and releasing characters, and the persistent variables file.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "Character/Character.h"
 #include "CharacterFolder.h"
@@ -100,9 +104,9 @@ TEST_F(CharacterTest, FreshCharacterStartsEmpty) {
   EXPECT_FALSE(alice->FAllowExecute);
   EXPECT_EQ(alice->FTurn, 0);
   EXPECT_GT(alice->FLoadTime, 0);
-  EXPECT_EQ(alice->DataSet(dsDataC2).FAvailable, 1);
-  EXPECT_TRUE(alice->DataSet(dsDataC2).FOnce == false && alice->DataSet(dsDataC1).FOnce &&
-              alice->DataSet(dsData01).FOnce);
+  EXPECT_EQ(alice->DataSet(dsDataC2).Available(), 1);
+  EXPECT_TRUE(alice->DataSet(dsDataC2).Once() == false && alice->DataSet(dsDataC1).Once() &&
+              alice->DataSet(dsData01).Once());
   EXPECT_EQ(alice->ThinkCore(u"", DataSetSelection().set()), U("こんにちは"));
 }
 
@@ -156,7 +160,7 @@ TEST_F(CharacterTest, DataFolderHoldsDataAndVariables) {
     {
       TCharacter bob(here.File("bob.chr"));
       // Named twice in the list, the file is loaded twice.
-      EXPECT_EQ(bob.DataSet(dsDataC1).FAvailable, 4);
+      EXPECT_EQ(bob.DataSet(dsDataC1).Available(), 4);
       std::u16string expected = here.File("") + test::U(folder);
       if (!data.empty() && expected.back() != u'/' && expected.back() != u'\\') expected += u'/';
       EXPECT_EQ(bob.FDataFolder, expected);
@@ -184,7 +188,7 @@ TEST_F(CharacterTest, LoadsEveryListedFileFromTheDataFolder) {
     SCOPED_TRACE(list);
     test::WriteCharacter(dir, "l.chr", {{"version", "210"}, {"name", "L"}, {"datac1", list}});
     TCharacter c(dir.File("l.chr"));
-    EXPECT_EQ(c.DataSet(dsDataC1).FAvailable, entries);
+    EXPECT_EQ(c.DataSet(dsDataC1).Available(), entries);
   }
 }
 
@@ -332,7 +336,7 @@ TEST_F(CharacterTest, ReadsEncipheredDataFiles) {
   WriteAlice({{"datab2", "b.txt"}});
   dir.WriteBytes("b.txt", test::EncipheredFile({Ansi("天気,晴れです"), Ansi("{PRIOR},-")}, "key"));
   auto alice = Load();
-  EXPECT_EQ(alice->DataSet(dsDataB2).FAvailable, 1);
+  EXPECT_EQ(alice->DataSet(dsDataB2).Available(), 1);
   EXPECT_EQ(alice->ThinkCore(U("今日の天気は"), DataSetSelection().set(dsDataB2)), U("晴れです"));
 }
 
@@ -406,7 +410,7 @@ TEST_F(CharacterTest, VariablesFileIsNeverACharacterOrDataFile) {
     EXPECT_EQ(after, before);
     alice = std::make_unique<TCharacter>(folder.File(c.characterFile));
     EXPECT_EQ(alice->NumVar[50], 0);
-    EXPECT_EQ(alice->FDataC2->FAvailable, 1);
+    EXPECT_EQ(alice->DataSet(dsDataC2).Available(), 1);
   }
 }
 
@@ -438,6 +442,77 @@ TEST_F(CharacterTest, ReleaseRespectsReadOnlyAndLinkedVariablesFiles) {
   alice.reset();
   EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "alice.tvs"));
   EXPECT_EQ(Variables("store/alice.tvs").Lines.at(50), "5");
+}
+
+// The accessor of each kind hands out exactly the two sets of its kind, the
+// same objects DataSet names, and refuses the sets of the other kinds.
+TEST(CharacterDataSets, EachKindAccessorTakesOnlyItsTwoSets) {
+  TempDir dir;
+  test::WriteFullCharacter(dir);
+  const TCharacter tess(dir.File("tess.chr"));
+  struct Accessor {
+    const char* name;
+    TDataSet first;  // the second set of the kind follows it
+    std::function<const TTessalData&(TDataSet)> get;
+  };
+  const Accessor accessors[] = {
+      {"Data0", dsData01, [&](TDataSet which) -> const TTessalData& { return tess.Data0(which); }},
+      {"DataA", dsDataA1, [&](TDataSet which) -> const TTessalData& { return tess.DataA(which); }},
+      {"DataB", dsDataB1, [&](TDataSet which) -> const TTessalData& { return tess.DataB(which); }},
+      {"DataC", dsDataC1, [&](TDataSet which) -> const TTessalData& { return tess.DataC(which); }},
+  };
+  for (const Accessor& accessor : accessors) {
+    for (int i = dsData01; i <= dsDataC2; ++i) {
+      const auto which = static_cast<TDataSet>(i);
+      SCOPED_TRACE(std::string(accessor.name) + " of set " + std::to_string(i));
+      if (which == accessor.first || which == accessor.first + 1) {
+        EXPECT_EQ(&accessor.get(which), &tess.DataSet(which));
+      } else {
+        EXPECT_THROW(accessor.get(which), std::invalid_argument);
+      }
+    }
+  }
+}
+
+// The hook a fuzzer replays its inputs with: after turns that used entries
+// up and set the last answer, the sets are as loading left them, and a
+// once-only C set whose first group was used up answers from it again.
+TEST(CharacterDataSets, PutBackLeavesTheSetsAsLoaded) {
+  TempDir dir;
+  test::WriteFullCharacter(dir);
+  TCharacter tess(dir.File("tess.chr"));
+  std::array<int32_t, 8> loaded{};
+  for (int i = dsData01; i <= dsDataC2; ++i) {
+    loaded[static_cast<size_t>(i)] = tess.DataSet(static_cast<TDataSet>(i)).Available();
+  }
+  const auto onlyC1 = DataSetSelection().set(dsDataC1);
+  const std::u16string first = tess.ThinkCore(u"", onlyC1);
+  EXPECT_EQ(first.substr(0, 4), u"once");
+  EXPECT_EQ(tess.ThinkCore(u"", onlyC1), u"later");
+  for (const char* said : {"天気", "WHY", "ねこ", "HELLO", ""}) {
+    tess.ThinkCore(U(said), DataSetSelection().set());
+  }
+  ASSERT_LT(tess.DataSet(dsDataC1).Available(), loaded[dsDataC1]);
+
+  tess.TEST_PutBackDataSets();
+  for (int i = dsData01; i <= dsDataC2; ++i) {
+    EXPECT_EQ(tess.DataSet(static_cast<TDataSet>(i)).Available(), loaded[static_cast<size_t>(i)])
+        << "set " << i;
+  }
+  for (const TDataSet which : {dsData01, dsData02}) {
+    for (const auto& datum : tess.Data0(which).Data()) EXPECT_FALSE(datum.Used);
+  }
+  for (const TDataSet which : {dsDataA1, dsDataA2}) {
+    EXPECT_EQ(tess.DataA(which).LastAnswer(), u"");
+    for (const auto& datum : tess.DataA(which).Data()) EXPECT_FALSE(datum.Used);
+  }
+  for (const TDataSet which : {dsDataB1, dsDataB2}) {
+    for (const auto& datum : tess.DataB(which).Data()) EXPECT_FALSE(datum.Used);
+  }
+  for (const TDataSet which : {dsDataC1, dsDataC2}) {
+    for (const auto& datum : tess.DataC(which).Data()) EXPECT_FALSE(datum.Used);
+  }
+  EXPECT_EQ(tess.ThinkCore(u"", onlyC1), first);
 }
 
 }  // namespace

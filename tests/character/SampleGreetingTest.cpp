@@ -149,16 +149,13 @@ TEST(SampleCharacter, FillsEveryDataSetOnce) {
   fs::copy(fs::path(KIV_SOURCE_DIR) / "samples" / "shiori", dir.Path(),
            fs::copy_options::recursive);
   TCharacter shiori(dir.File("shiori.chr"));
-  const TTessalData* sets[] = {shiori.FData01.get(), shiori.FData02.get(), shiori.FDataA1.get(),
-                               shiori.FDataA2.get(), shiori.FDataB1.get(), shiori.FDataB2.get(),
-                               shiori.FDataC1.get(), shiori.FDataC2.get()};
-  for (const TTessalData* set : sets) EXPECT_GT(set->FAvailable, 0);
+  for (const TTessalData* set : shiori.DataSets()) EXPECT_GT(set->Available(), 0);
 
   TTessalDataB listed(false, nullptr);
   for (const char* file : {"talk2.txt", "books.dat", "talk3.txt"}) {
     listed.LoadFromFile(dir.File(std::string("data/") + file));
   }
-  EXPECT_EQ(shiori.FDataB2->FAvailable, listed.FAvailable);
+  EXPECT_EQ(shiori.DataSet(dsDataB2).Available(), listed.Available());
 }
 
 }  // namespace

@@ -163,9 +163,12 @@ TEST_F(SaveFaultTest, AFailedReadFailsTheLoadOrNothingAtAll) {
       if (character) {
         EXPECT_EQ(character->TextVar[50], reference->TextVar[50]);
         EXPECT_EQ(character->NumVar[50], reference->NumVar[50]);
-        EXPECT_EQ(character->FDataB2->FAvailable, reference->FDataB2->FAvailable);
-        EXPECT_EQ(character->FDataC2->FAvailable, reference->FDataC2->FAvailable);
-        EXPECT_EQ(character->FData01->FAvailable, reference->FData01->FAvailable);
+        EXPECT_EQ(character->DataSet(dsDataB2).Available(),
+                  reference->DataSet(dsDataB2).Available());
+        EXPECT_EQ(character->DataSet(dsDataC2).Available(),
+                  reference->DataSet(dsDataC2).Available());
+        EXPECT_EQ(character->DataSet(dsData01).Available(),
+                  reference->DataSet(dsData01).Available());
       } else {
         EXPECT_TRUE(struck);
       }

@@ -15,7 +15,7 @@ using test::U;
 
 // The last answer a data set A of the character holds.
 const std::u16string& LastAnswerOf(const TCharacter& character, TDataSet which) {
-  return static_cast<const TTessalDataA&>(character.DataSet(which)).FLastAnswer;
+  return character.DataA(which).LastAnswer();
 }
 
 DataSetSelection Only(std::initializer_list<TDataSet> sets) {
@@ -92,14 +92,14 @@ TEST_F(ThinkTest, FirstSetThatAnswersWins) {
       {{"data01", "control.txt"}, {"dataa2", "a.txt"}, {"datab1", "b.txt"}, {"datac2", "c.txt"}});
   // The once-only control entry answers first; B1 is not consulted.
   EXPECT_EQ(tess->ThinkCore(u"hello", kAll), u"fromControl");
-  EXPECT_EQ(tess->DataSet(dsDataB1).FAvailable, 2);
+  EXPECT_EQ(tess->DataSet(dsDataB1).Available(), 2);
   EXPECT_EQ(LastAnswerOf(*tess, dsDataA1), u"FROMCONTROL");
   EXPECT_EQ(tess->ThinkCore(u"hello", kAll), u"fromB");
   EXPECT_EQ(tess->FPrevAnswer, u"FROMCONTROL");
   EXPECT_EQ(LastAnswerOf(*tess, dsDataA2), u"FROMB");
   // The last answer now lets A2 answer, before B1 is asked.
   EXPECT_EQ(tess->ThinkCore(u"yes", kAll), u"fromA");
-  EXPECT_EQ(tess->DataSet(dsDataB1).FAvailable, 1);
+  EXPECT_EQ(tess->DataSet(dsDataB1).Available(), 1);
   EXPECT_EQ(tess->ThinkCore(u"nothing fits", kAll), u"fromC");
 }
 
@@ -162,7 +162,7 @@ TEST_F(ThinkTest, CSetsAreDrawnByTheirRemainingEntries) {
   auto tess = Load({{"datac1", "c1.txt"}, {"datac2", "c2.txt"}});
   int fromC1 = 0, fromC2 = 0;
   for (uint32_t ms = 1; ms < 60 * 9973; ms += 9973) {
-    int a = tess->DataSet(dsDataC1).FAvailable;
+    int a = tess->DataSet(dsDataC1).Available();
     bool expectC1 = FirstDraw(ms) < static_cast<double>(a) / (a + 1);
     test::FixedClock clock(45000.5, ms);
     std::u16string answer = tess->ThinkCore(u"x", Only({dsDataC1, dsDataC2}));
@@ -171,7 +171,7 @@ TEST_F(ThinkTest, CSetsAreDrawnByTheirRemainingEntries) {
     (answer == u"two" ? fromC2 : fromC1)++;
   }
   EXPECT_EQ(fromC1, 3);
-  EXPECT_EQ(tess->DataSet(dsDataC1).FAvailable, 0);
+  EXPECT_EQ(tess->DataSet(dsDataC1).Available(), 0);
   EXPECT_EQ(fromC2, 57);
   // C1 alone, used up: no answer, and C2 is not asked in its place.
   EXPECT_EQ(tess->ThinkCore(u"x", Only({dsDataC1})), u"");

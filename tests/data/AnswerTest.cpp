@@ -42,7 +42,7 @@ TEST(Groups, UsedUpGroupFallsThrough) {
   EXPECT_EQ(set.Answer(u"X"), u"1");
   EXPECT_EQ(set.Answer(u"X"), u"2");
   EXPECT_EQ(set.Answer(u"X"), u"");
-  EXPECT_EQ(set.FAvailable, 0);
+  EXPECT_EQ(set.Available(), 0);
 }
 
 TEST(Groups, FilesJoinWithoutMarker) {
@@ -77,11 +77,11 @@ TEST(OnceOnly, EachEntryAnswersOnceAndFAvailableCountsDown) {
     c.Set->LoadFromFile(files.Write(std::string(c.Name) + ".txt", c.Lines));
     std::set<std::u16string> answers;
     for (int32_t expected = 3; expected > 0; --expected) {
-      EXPECT_EQ(c.Set->FAvailable, expected);
+      EXPECT_EQ(c.Set->Available(), expected);
       answers.insert(c.Set->Answer(u"X"));
     }
     EXPECT_EQ(answers, (std::set<std::u16string>{u"1", u"2", u"3"}));
-    EXPECT_EQ(c.Set->FAvailable, 0);
+    EXPECT_EQ(c.Set->Available(), 0);
     EXPECT_EQ(c.Set->Answer(u"X"), u"");
   }
 }
@@ -91,20 +91,20 @@ TEST(OnceOnly, RepeatingSetKeepsFAvailable) {
   TTessalDataC set(false, Never);
   set.LoadFromFile(files.Write("c.txt", {"only"}));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(set.Answer(u""), u"only");
-  EXPECT_EQ(set.FAvailable, 1);
+  EXPECT_EQ(set.Available(), 1);
 }
 
 TEST(OnceOnly, KindCGroupsAndEmptyAnswer) {
   DataFiles files;
   TTessalDataC set(true, Never);
   set.LoadFromFile(files.Write("c.txt", {"", "{PRIOR}", "b", "c"}));
-  EXPECT_EQ(set.FAvailable, 3);
+  EXPECT_EQ(set.Available(), 3);
   EXPECT_EQ(set.Answer(u""), u"");  // the empty entry, used up
-  EXPECT_EQ(set.FAvailable, 2);
+  EXPECT_EQ(set.Available(), 2);
   std::set<std::u16string> rest{set.Answer(u""), set.Answer(u"")};
   EXPECT_EQ(rest, (std::set<std::u16string>{u"b", u"c"}));
   EXPECT_EQ(set.Answer(u""), u"");
-  EXPECT_EQ(set.FAvailable, 0);
+  EXPECT_EQ(set.Available(), 0);
 }
 
 // Group 1 holds entries that do not match, group 2 two that do: each of the
@@ -184,10 +184,10 @@ TEST(PatternMatch, FaultyPatternNeverMatchesButCounts) {
   DataFiles files;
   TTessalDataB set(true, Never);
   set.LoadFromFile(files.Write("b.txt", {"(abc,bad", "[abc,bad", "abc,good", "*abc,bad"}));
-  EXPECT_EQ(set.FAvailable, 4);
+  EXPECT_EQ(set.Available(), 4);
   EXPECT_EQ(set.Answer(u"(ABC"), u"good");
   EXPECT_EQ(set.Answer(u"(ABC"), u"");
-  EXPECT_EQ(set.FAvailable, 3);
+  EXPECT_EQ(set.Available(), 3);
 }
 
 class KindA : public ::testing::Test {
@@ -215,7 +215,7 @@ TEST_F(KindA, LastAnswerMustMatchToo) {
 TEST_F(KindA, BothPatternsAreNormalised) {
   Load({"ｔｅｎｋｉ,ｙｅｓ,x"});
   Set.SetLastAnswer(U("Tenki dou?"));
-  EXPECT_EQ(Set.FLastAnswer, u"TENKI DOU?");
+  EXPECT_EQ(Set.LastAnswer(), u"TENKI DOU?");
   EXPECT_EQ(Set.Answer(Said("yes!")), u"x");
 }
 
@@ -226,9 +226,9 @@ TEST_F(KindA, FaultyLastPatternNeverMatches) {
 
 TEST_F(KindA, LastAnswerFieldSetDirectlyIsHonoured) {
   Load({"A,B,x"});
-  Set.FLastAnswer = u"A";
+  Set.TEST_SetLastAnswerAsIs(u"A");
   EXPECT_EQ(Set.Answer(u"B"), u"x");
-  Set.FLastAnswer = u"Z";
+  Set.TEST_SetLastAnswerAsIs(u"Z");
   EXPECT_EQ(Set.Answer(u"B"), u"");
 }
 
@@ -314,11 +314,13 @@ TEST(Control, ErrorFromConditionEndsAnswerWithNothingUsed) {
   DataFiles files;
   RecordingTags tags;
   tags.Results = {{u"A", u"true"}};
-  tags.Throwing = u"B";
+  // Built, then moved in: g++ 12 warns falsely (-Wrestrict) about the copy
+  // that assigning the literal inlines here.
+  tags.Throwing = std::u16string(u"B");
   TTessalData0 set(true, tags.Event());
   set.LoadFromFile(files.Write("0.txt", {"a,1", "b,2"}));
   EXPECT_THROW(set.Answer(u""), std::runtime_error);
-  EXPECT_EQ(set.FAvailable, 2);
+  EXPECT_EQ(set.Available(), 2);
   EXPECT_FALSE(set.Data()[0].Used);
   tags.Throwing.clear();
   EXPECT_EQ(set.Answer(u""), u"1");
@@ -356,7 +358,7 @@ TEST(EmptySets, AnswerNothing) {
   TTessalDataC c(true, Never);
   for (TTessalData* set : std::vector<TTessalData*>{&d0, &a, &b, &c}) {
     EXPECT_EQ(set->Answer(u"X"), u"");
-    EXPECT_EQ(set->FAvailable, 0);
+    EXPECT_EQ(set->Available(), 0);
   }
 }
 

@@ -61,7 +61,7 @@ void CheckFrame(const std::vector<TFrameCase>& cases) {
     std::vector<std::u16string> expected;
     for (const auto& k : c.Keys) expected.push_back(U(k));
     EXPECT_EQ(Keys(set), expected);
-    EXPECT_EQ(set.FAvailable, c.Available);
+    EXPECT_EQ(set.Available(), c.Available);
   }
 }
 
@@ -177,7 +177,7 @@ TEST(DataFileFrame, EndOfDataEndsOneFileOnly) {
   set.LoadFromFile(files.Write("1.txt", {"a,1", "{ENDOFDATA},x", "b,2"}));
   set.LoadFromFile(files.Write("2.txt", {"c,3"}));
   EXPECT_EQ(Keys(set), (std::vector<std::u16string>{u"A", u"C"}));
-  EXPECT_EQ(set.FAvailable, 2);
+  EXPECT_EQ(set.Available(), 2);
 }
 
 TEST(DataFileFrame, MissingFileChangesNothing) {
@@ -186,7 +186,7 @@ TEST(DataFileFrame, MissingFileChangesNothing) {
   set.LoadFromFile(files.Write("b.txt", {"a,1"}));
   set.LoadFromFile(files.Path("missing.txt"));
   EXPECT_EQ(set.Data().size(), 1u);
-  EXPECT_EQ(set.FAvailable, 1);
+  EXPECT_EQ(set.Available(), 1);
 }
 
 #ifdef __linux__
@@ -198,7 +198,7 @@ TEST(DataFileFrame, UnreadableFileRaisesAndKeepsEarlierEntries) {
   set.LoadFromFile(files.Write("b.txt", {"a,1"}));
   EXPECT_THROW(set.LoadFromFile(u"/proc/self/mem"), EFileError);
   EXPECT_EQ(set.Data().size(), 1u);
-  EXPECT_EQ(set.FAvailable, 1);
+  EXPECT_EQ(set.Available(), 1);
   EXPECT_EQ(set.Answer(u"A"), u"1");
 }
 #endif
@@ -234,7 +234,7 @@ TEST(DataFileFrame, EncipheredFiles) {
   TTessalDataC c(false, Never);
   c.LoadFromFile(files.Path("h.txt"));
   EXPECT_TRUE(c.Data().empty());
-  EXPECT_EQ(c.FAvailable, 0);
+  EXPECT_EQ(c.Available(), 0);
 }
 
 TEST(DataFileFrame, ClearEmptiesEveryKind) {
@@ -246,9 +246,9 @@ TEST(DataFileFrame, ClearEmptiesEveryKind) {
   TTessalDataC c(true, Never);
   for (TTessalData* set : std::vector<TTessalData*>{&d0, &a, &b, &c}) {
     set->LoadFromFile(path);
-    EXPECT_GT(set->FAvailable, 0);
+    EXPECT_GT(set->Available(), 0);
     set->Clear();
-    EXPECT_EQ(set->FAvailable, 0);
+    EXPECT_EQ(set->Available(), 0);
     EXPECT_EQ(set->Answer(u"A"), u"");
   }
   // A cleared set loads afresh, groups included.

@@ -88,7 +88,7 @@ void CheckCorners(const std::vector<TCornerCase>& cases) {
           plainAnswer = Ask(plain, true, said);
         }
         ASSERT_EQ(Utf8(fastAnswer), Utf8(plainAnswer));
-        ASSERT_EQ(fast.FAvailable, plain.FAvailable);
+        ASSERT_EQ(fast.Available(), plain.Available());
         ASSERT_EQ(UsedFlags(fast), UsedFlags(plain));
       }
     }

@@ -120,7 +120,7 @@ void CompareWithPlainWalk(MakeLines Lines, AskFn Ask, int turns) {
       fast.LoadFromFile(path);
       plain.LoadFromFile(path);
     }
-    ASSERT_EQ(fast.FAvailable, plain.FAvailable);
+    ASSERT_EQ(fast.Available(), plain.Available());
     for (int turn = 0; turn < turns; ++turn) {
       const auto said = Said(random.Text(6));
       const uint32_t seed = random.Seed();
@@ -134,7 +134,7 @@ void CompareWithPlainWalk(MakeLines Lines, AskFn Ask, int turns) {
         plainAnswer = Ask(plain, true, said);
       }
       ASSERT_EQ(Utf8(fastAnswer), Utf8(plainAnswer)) << "turn " << turn << ", said " << Utf8(said);
-      ASSERT_EQ(fast.FAvailable, plain.FAvailable);
+      ASSERT_EQ(fast.Available(), plain.Available());
     }
   }
 }

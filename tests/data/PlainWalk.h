@@ -53,7 +53,7 @@ inline std::u16string PlainAnswer(TTessalDataA& Set, const std::u16string& Input
   return PlainWalk(
       Set, [&](uint32_t i) { return data[i].LastPattern == kPrior; },
       [&](uint32_t i) {
-        return PlainSearch(data[i].LastPattern, Set.FLastAnswer) &&
+        return PlainSearch(data[i].LastPattern, Set.LastAnswer()) &&
                PlainSearch(data[i].InputPattern, Input);
       });
 }

@@ -196,8 +196,8 @@ void CompareOnHostileFiles(int fields, int rounds) {
       plain.LoadFromFile(files.Path(name));
     }
     const TEntryFacts facts = FactsOf(fast);
-    ASSERT_EQ(fast.FAvailable, facts.Entries);
-    ASSERT_EQ(plain.FAvailable, facts.Entries);
+    ASSERT_EQ(fast.Available(), facts.Entries);
+    ASSERT_EQ(plain.Available(), facts.Entries);
     for (int turn = 0; turn < 12; ++turn) {
       const std::u16string said = data.Said();
       const uint32_t draw = data.Seed();
@@ -211,15 +211,15 @@ void CompareOnHostileFiles(int fields, int rounds) {
         plainAnswer = Ask(plain, true, said);
       }
       ASSERT_EQ(Escaped(fastAnswer), Escaped(plainAnswer)) << "said " << Escaped(said);
-      ASSERT_EQ(fast.FAvailable, plain.FAvailable);
-      ASSERT_GE(fast.FAvailable, 0);
-      ASSERT_LE(fast.FAvailable, facts.Entries);
-      ASSERT_TRUE(once || fast.FAvailable == facts.Entries) << "a reusable set used an entry up";
+      ASSERT_EQ(fast.Available(), plain.Available());
+      ASSERT_GE(fast.Available(), 0);
+      ASSERT_LE(fast.Available(), facts.Entries);
+      ASSERT_TRUE(once || fast.Available() == facts.Entries) << "a reusable set used an entry up";
       ASSERT_FALSE(facts.FaultyOnly.contains(fastAnswer))
           << "an entry with a faulty pattern answered " << Escaped(fastAnswer);
     }
     fast.Clear();
-    EXPECT_EQ(fast.FAvailable, 0);
+    EXPECT_EQ(fast.Available(), 0);
     EXPECT_EQ(fast.Answer(data.Said()), u"");
   }
 }
@@ -265,17 +265,17 @@ TEST(DataRobustness, ControlKindOnHostileFilesAndEvents) {
     }
     int32_t entries = 0;
     for (const TDatum0& datum : set.Data()) entries += datum.Condition != kPrior;
-    ASSERT_EQ(set.FAvailable, entries);
+    ASSERT_EQ(set.Available(), entries);
     for (int turn = 0; turn < 12; ++turn) {
-      const int32_t before = set.FAvailable;
+      const int32_t before = set.Available();
       FixedClock clock(0, data.Seed());
       try {
         set.Answer(data.Said());
       } catch (const EEventFault&) {
-        ASSERT_EQ(set.FAvailable, before) << "an entry was used up by a failed walk";
+        ASSERT_EQ(set.Available(), before) << "an entry was used up by a failed walk";
       }
-      ASSERT_GE(set.FAvailable, once ? before - 1 : before);
-      ASSERT_LE(set.FAvailable, before);
+      ASSERT_GE(set.Available(), once ? before - 1 : before);
+      ASSERT_LE(set.Available(), before);
     }
   }
 }

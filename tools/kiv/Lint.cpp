@@ -81,39 +81,40 @@ class TLinter {
 
   void CollectScripts() {
     auto& c = FCharacter;
-    for (const auto* set : {c.FData01.get(), c.FData02.get()}) {
+    for (const auto which : {kiv::dsData01, kiv::dsData02}) {
+      const auto& set = c.Data0(which);
       AddScripts(
-          *set,
+          set,
           [](const kiv::TDatum0& d) -> const std::u16string* {
             return d.Condition == kiv::kPrior ? nullptr : &d.Condition;
           },
           true);
       AddScripts(
-          *set,
+          set,
           [](const kiv::TDatum0& d) -> const std::u16string* {
             return d.Condition == kiv::kPrior ? nullptr : &d.Answer;
           },
           false);
     }
-    for (const auto* set : {c.FDataA1.get(), c.FDataA2.get()}) {
+    for (const auto which : {kiv::dsDataA1, kiv::dsDataA2}) {
       AddScripts(
-          *set,
+          c.DataA(which),
           [](const kiv::TDatumA& d) -> const std::u16string* {
             return d.LastPattern == kiv::kPrior ? nullptr : &d.Answer;
           },
           false);
     }
-    for (const auto* set : {c.FDataB1.get(), c.FDataB2.get()}) {
+    for (const auto which : {kiv::dsDataB1, kiv::dsDataB2}) {
       AddScripts(
-          *set,
+          c.DataB(which),
           [](const kiv::TDatumB& d) -> const std::u16string* {
             return d.InputPattern == kiv::kPrior ? nullptr : &d.Answer;
           },
           false);
     }
-    for (const auto* set : {c.FDataC1.get(), c.FDataC2.get()}) {
+    for (const auto which : {kiv::dsDataC1, kiv::dsDataC2}) {
       AddScripts(
-          *set,
+          c.DataC(which),
           [](const kiv::TDatumC& d) -> const std::u16string* {
             return d.Answer == kiv::kPrior ? nullptr : &d.Answer;
           },
@@ -272,7 +273,7 @@ class TLinter {
                  u" matches every utterance and is asked first");
         continue;
       }
-      if (set.FOnce) continue;
+      if (set.Once()) continue;
       // The first always-matching entry; every group after its group is
       // never reached.
       std::optional<uint32_t> found;
@@ -307,64 +308,55 @@ class TLinter {
 
   size_t EntryCount(int S) const {
     const auto& c = FCharacter;
+    const auto which = static_cast<kiv::TDataSet>(S);
     switch (S) {
-      case 0:
-        return c.FData01->Data().size();
-      case 1:
-        return c.FData02->Data().size();
-      case 2:
-        return c.FDataA1->Data().size();
-      case 3:
-        return c.FDataA2->Data().size();
-      case 4:
-        return c.FDataB1->Data().size();
-      case 5:
-        return c.FDataB2->Data().size();
-      case 6:
-        return c.FDataC1->Data().size();
+      case kiv::dsData01:
+      case kiv::dsData02:
+        return c.Data0(which).Data().size();
+      case kiv::dsDataA1:
+      case kiv::dsDataA2:
+        return c.DataA(which).Data().size();
+      case kiv::dsDataB1:
+      case kiv::dsDataB2:
+        return c.DataB(which).Data().size();
       default:
-        return c.FDataC2->Data().size();
+        return c.DataC(which).Data().size();
     }
   }
 
   bool IsMarker(int S, uint32_t I) const {
     const auto& c = FCharacter;
+    const auto which = static_cast<kiv::TDataSet>(S);
     switch (S) {
-      case 0:
-        return c.FData01->Data()[I].Condition == kiv::kPrior;
-      case 1:
-        return c.FData02->Data()[I].Condition == kiv::kPrior;
-      case 2:
-        return c.FDataA1->Data()[I].LastPattern == kiv::kPrior;
-      case 3:
-        return c.FDataA2->Data()[I].LastPattern == kiv::kPrior;
-      case 4:
-        return c.FDataB1->Data()[I].InputPattern == kiv::kPrior;
-      case 5:
-        return c.FDataB2->Data()[I].InputPattern == kiv::kPrior;
-      case 6:
-        return c.FDataC1->Data()[I].Answer == kiv::kPrior;
+      case kiv::dsData01:
+      case kiv::dsData02:
+        return c.Data0(which).Data()[I].Condition == kiv::kPrior;
+      case kiv::dsDataA1:
+      case kiv::dsDataA2:
+        return c.DataA(which).Data()[I].LastPattern == kiv::kPrior;
+      case kiv::dsDataB1:
+      case kiv::dsDataB2:
+        return c.DataB(which).Data()[I].InputPattern == kiv::kPrior;
       default:
-        return c.FDataC2->Data()[I].Answer == kiv::kPrior;
+        return c.DataC(which).Data()[I].Answer == kiv::kPrior;
     }
   }
 
   bool EntryAlwaysMatches(int S, uint32_t I) const {
     const auto& c = FCharacter;
+    const auto which = static_cast<kiv::TDataSet>(S);
     switch (S) {
-      case 0:
-        return c.FData01->Data()[I].Condition == u"TRUE";
-      case 1:
-        return c.FData02->Data()[I].Condition == u"TRUE";
-      case 2:
-      case 3: {
-        const auto& d = (S == 2 ? c.FDataA1 : c.FDataA2)->Data()[I];
+      case kiv::dsData01:
+      case kiv::dsData02:
+        return c.Data0(which).Data()[I].Condition == u"TRUE";
+      case kiv::dsDataA1:
+      case kiv::dsDataA2: {
+        const auto& d = c.DataA(which).Data()[I];
         return AlwaysMatches(d.LastPattern) && AlwaysMatches(d.InputPattern);
       }
-      case 4:
-        return AlwaysMatches(c.FDataB1->Data()[I].InputPattern);
-      case 5:
-        return AlwaysMatches(c.FDataB2->Data()[I].InputPattern);
+      case kiv::dsDataB1:
+      case kiv::dsDataB2:
+        return AlwaysMatches(c.DataB(which).Data()[I].InputPattern);
       default:
         return true;
     }

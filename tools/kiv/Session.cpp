@@ -184,28 +184,23 @@ std::vector<std::u16string> TSession::Explain(const TTurnResult& Turn) const {
             ? FromUtf8(kiv::platform::ToNativePath(*source.File)) + u":" + Decimal(source.Line)
             : u"entry " + Decimal(entry + 1);
     std::u16string what;
+    const auto which = static_cast<kiv::TDataSet>(t.DataSet);
     switch (t.DataSet) {
       case kiv::dsData01:
       case kiv::dsData02:
-        what = u"condition " + Quoted(FCharacter->FData01.get() == &set
-                                          ? FCharacter->FData01->Data()[entry].Condition
-                                          : FCharacter->FData02->Data()[entry].Condition);
+        what = u"condition " + Quoted(FCharacter->Data0(which).Data()[entry].Condition);
         break;
       case kiv::dsDataA1:
       case kiv::dsDataA2: {
-        const auto& d = (t.DataSet == kiv::dsDataA1 ? *FCharacter->FDataA1 : *FCharacter->FDataA2)
-                            .Data()[entry];
+        const auto& d = FCharacter->DataA(which).Data()[entry];
         what = u"last-answer pattern " + Quoted(d.LastPattern) + u", utterance pattern " +
                Quoted(d.InputPattern);
         break;
       }
       case kiv::dsDataB1:
-      case kiv::dsDataB2: {
-        const auto& d = (t.DataSet == kiv::dsDataB1 ? *FCharacter->FDataB1 : *FCharacter->FDataB2)
-                            .Data()[entry];
-        what = u"pattern " + Quoted(d.InputPattern);
+      case kiv::dsDataB2:
+        what = u"pattern " + Quoted(FCharacter->DataB(which).Data()[entry].InputPattern);
         break;
-      }
       default:
         what = u"every entry of the group is a candidate";
         break;
@@ -213,7 +208,7 @@ std::vector<std::u16string> TSession::Explain(const TTurnResult& Turn) const {
     lines.push_back(std::u16string(DataSetName(t.DataSet)) + u" answered from " + where + u": " +
                     what);
     lines.push_back(u"group " + Decimal(t.Choice.Group + 1) + u", " + Decimal(t.Choice.Candidates) +
-                    u" candidate(s)" + (set.FOnce ? u", once-only (now used)" : u""));
+                    u" candidate(s)" + (set.Once() ? u", once-only (now used)" : u""));
     if (Turn.Raw.empty()) lines.push_back(u"the entry's answer is empty");
   }
   if (Turn.Changes.empty()) {
