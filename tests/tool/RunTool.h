@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -133,25 +134,35 @@ class PtySession {
       usleep(2000);
     }
   }
-  // Reads until Text has appeared in the screen output (since the start),
-  // or the time is up; true when it appeared.
+  // Reads until Text has appeared in the screen output after the previous
+  // text waited for, or the time is up; true when it appeared.
   bool WaitFor(const std::string& text, int seconds = 10) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (FScreen.find(text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      pollfd fd{FMaster, POLLIN, 0};
-      if (poll(&fd, 1, 100) <= 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(FMaster, buffer, sizeof buffer);
-      if (n <= 0) return FScreen.find(text) != std::string::npos;
-      FScreen.append(buffer, static_cast<size_t>(n));
+    size_t at;
+    while ((at = FScreen.find(text, FFrom)) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > end || !ReadSome(100)) return false;
+    }
+    FFrom = at + text.size();
+    return true;
+  }
+  // Waits for the next prompt and for the line editor to take the terminal
+  // key by key. The prompt is written while the terminal is still in line
+  // mode, and a key typed then is the terminal's: Ctrl-D, for one, reaches
+  // the editor as a NUL byte instead of the end of the input.
+  bool WaitForPrompt(int seconds = 10) {
+    if (!WaitFor("> ", seconds)) return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    termios mode{};
+    while (tcgetattr(FMaster, &mode) == 0 && (mode.c_lflag & ICANON) != 0) {
+      if (std::chrono::steady_clock::now() > end || !ReadSome(10)) return false;
     }
     return true;
   }
-  // Waits for the program to end; its exit status.
+  // Waits for the program to end; its exit status, or -1 when the time is
+  // up.
   int Wait(int seconds = 10) {
     for (int i = 0; i < seconds * 100; ++i) {
-      WaitFor("\x01never", 0);  // drain the output
+      ReadSome(0);  // drain the output, so that the program never blocks on it
       int raw = 0;
       if (waitpid(FPid, &raw, WNOHANG) == FPid) {
         FDone = true;
@@ -165,10 +176,22 @@ class PtySession {
   const std::string& Screen() const { return FScreen; }
 
  private:
+  // Appends what the terminal has within the time; false at its end.
+  bool ReadSome(int milliseconds) {
+    pollfd fd{FMaster, POLLIN, 0};
+    if (poll(&fd, 1, milliseconds) <= 0) return true;
+    char buffer[4096];
+    const ssize_t n = read(FMaster, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    FScreen.append(buffer, static_cast<size_t>(n));
+    return true;
+  }
+
   int FMaster = -1;
   pid_t FPid = -1;
   bool FDone = false;
   std::string FScreen;
+  size_t FFrom = 0;  // where the next WaitFor looks from
 };
 
 }  // namespace kiv::test
