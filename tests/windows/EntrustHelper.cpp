@@ -4,17 +4,15 @@
 // by its arguments, then "second". With "wait" it first sleeps two seconds,
 // so that the host can let go of it while it runs; with "hold" it opens the
 // result file first and keeps it open for two seconds before it writes.
+// It needs nothing beyond kernel32 and the C runtime (wmain, linked with
+// -municode), so that starting and ending it is as light as a program gets.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
-// After windows.h.
-#include <shellapi.h>
 
 #include <string>
 
-int main() {
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argv == nullptr || argc < 2) return 2;
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) return 2;
   const std::wstring mode = argc > 2 ? argv[2] : L"";
   const int first = mode == L"wait" || mode == L"hold" ? 3 : 2;
   if (mode == L"wait") Sleep(2000);
@@ -31,6 +29,5 @@ int main() {
   DWORD written = 0;
   const bool ok = WriteFile(file, bytes, static_cast<DWORD>(n), &written, nullptr) != 0;
   CloseHandle(file);
-  LocalFree(argv);
   return ok ? 0 : 4;
 }

@@ -4,17 +4,21 @@
 // GetProcAddress by name and by ordinal, and talks to a character in a folder
 // with a Japanese name through GlobalAlloc(GMEM_FIXED) blocks of code page 932
 // text, as the chat programs that use the engine do. It prints one line per
-// check and closes with "N passed, N failed".
+// check and closes with "N passed, N failed". A run that makes no progress
+// for a minute ends at once with exit code 3 and the last check it passed
+// (see Watchdog).
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 // After windows.h.
 #include <shellapi.h>
 
+#include <atomic>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,10 +36,35 @@ using TTextCall = void*(__cdecl*)(int32_t, void*, int32_t*);
 int gPassed = 0;
 int gFailed = 0;
 
+std::mutex gProgressLock;
+ULONGLONG gLastProgress = GetTickCount64();
+std::string gLastCheck = "(none)";
+
 void Check(bool ok, const std::string& what) {
   (ok ? gPassed : gFailed) += 1;
   std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
   std::fflush(stdout);
+  std::lock_guard<std::mutex> lock(gProgressLock);
+  gLastProgress = GetTickCount64();
+  gLastCheck = what;
+}
+
+// Ends a run that has stalled (no check for a minute: the longest wait between
+// two checks is 20 s) with exit code 3, naming the last check. A stall
+// otherwise shows only as the test runner's timeout, minutes later and
+// without a word of where it stuck.
+DWORD WINAPI Watchdog(void*) {
+  constexpr ULONGLONG limit = 60000;
+  for (;;) {
+    Sleep(1000);
+    std::lock_guard<std::mutex> lock(gProgressLock);
+    if (GetTickCount64() - gLastProgress > limit) {
+      std::printf("FAIL no progress for %llu s after the check \"%s\"\n", limit / 1000,
+                  gLastCheck.c_str());
+      std::fflush(stdout);
+      TerminateProcess(GetCurrentProcess(), 3);
+    }
+  }
 }
 
 // Code page 932 bytes of wide text, by Windows' own conversion.
@@ -223,6 +252,7 @@ int main() {
     std::fprintf(stderr, "usage: Host.exe <kiv.dll> <EntrustHelper.exe>\n");
     return 2;
   }
+  CloseHandle(CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr));
   const std::wstring dll = fs::absolute(argv[1]).wstring();
   const fs::path helper = fs::absolute(argv[2]);
 

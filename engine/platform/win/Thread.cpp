@@ -1,5 +1,5 @@
-// The engine's thread on Windows: a callback of the system thread pool (see
-// platform/Thread.h for why not a thread of its own).
+// The engine's thread on Windows: a work callback of the system thread pool
+// (see platform/Thread.h for why not a thread of its own).
 #include "platform/Thread.h"
 
 #include <system_error>
@@ -8,24 +8,22 @@
 #include "platform/win/WinApi.h"
 
 namespace kiv::platform {
-namespace {
 
-struct TPoolWork {
+struct TThread::TImpl {
   std::function<void()> Body;
-  HANDLE Done = nullptr;  // set by the pool once the callback has returned
+  PTP_WORK Work = nullptr;  // set while a body has been handed to the pool
 };
 
-VOID CALLBACK RunPoolWork(PTP_CALLBACK_INSTANCE instance, PVOID context) {
-  auto* work = static_cast<TPoolWork*>(context);
-  // The pool sets the event after the callback has returned, so no code of
-  // the library runs on this thread once Join has seen it.
-  ::SetEventWhenCallbackReturns(instance, work->Done);
+namespace {
+
+VOID CALLBACK RunPoolWork(PTP_CALLBACK_INSTANCE instance, PVOID context, PTP_WORK) {
+  auto* body = static_cast<std::function<void()>*>(context);
   ::CallbackMayRunLong(instance);
   const HANDLE self = ::GetCurrentThread();
   const int priority = ::GetThreadPriority(self);
   ::SetThreadPriority(self, THREAD_PRIORITY_LOWEST);
   try {
-    work->Body();
+    (*body)();
   } catch (...) {
     // Nothing may unwind into the pool.
   }
@@ -35,36 +33,37 @@ VOID CALLBACK RunPoolWork(PTP_CALLBACK_INSTANCE instance, PVOID context) {
 
 }  // namespace
 
-struct TThread::TImpl : TPoolWork {};
-
 TThread::TThread() : FImpl(std::make_unique<TImpl>()) {}
 
 TThread::~TThread() { Join(); }
 
 void TThread::Start(std::function<void()> body) {
   if (Started()) return;
-  HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (done == nullptr)
-    throw std::system_error(static_cast<int>(::GetLastError()), std::system_category());
   FImpl->Body = std::move(body);
-  FImpl->Done = done;
-  if (!::TrySubmitThreadpoolCallback(RunPoolWork, static_cast<TPoolWork*>(FImpl.get()), nullptr)) {
+  FImpl->Work = ::CreateThreadpoolWork(RunPoolWork, &FImpl->Body, nullptr);
+  if (FImpl->Work == nullptr) {
     const DWORD error = ::GetLastError();
-    ::CloseHandle(done);
-    FImpl->Done = nullptr;
     FImpl->Body = nullptr;
     throw std::system_error(static_cast<int>(error), std::system_category());
   }
+  ::SubmitThreadpoolWork(FImpl->Work);
 }
 
-bool TThread::Started() const { return FImpl->Done != nullptr; }
+bool TThread::Started() const { return FImpl->Work != nullptr; }
 
+// The pool reports a callback done once it has returned, so no code of the
+// library runs on the pool's thread after this wait (a host may be unloading
+// the library). A body the pool has not begun yet is dropped rather than
+// waited for: a pool kept busy by the host must not hold up the host's own
+// thread. While the process exits the pool's threads are already gone, maybe
+// in the middle of the pool's own bookkeeping, so the pool is left alone.
 void TThread::Join() {
-  if (FImpl->Done == nullptr) return;
-  // While the process exits the pool's threads are already gone.
-  if (!win::ProcessExiting()) ::WaitForSingleObject(FImpl->Done, INFINITE);
-  ::CloseHandle(FImpl->Done);
-  FImpl->Done = nullptr;
+  if (FImpl->Work == nullptr) return;
+  if (!win::ProcessExiting()) {
+    ::WaitForThreadpoolWorkCallbacks(FImpl->Work, TRUE);
+    ::CloseThreadpoolWork(FImpl->Work);
+  }
+  FImpl->Work = nullptr;
   FImpl->Body = nullptr;
 }
 
