@@ -14,6 +14,7 @@
 #include "LineInput.h"
 #include "Report.h"
 #include "Session.h"
+#include "TalkOptions.h"
 #include "Text.h"
 #include "Transcript.h"
 #include "Utils/NumberText.h"
@@ -21,6 +22,8 @@
 #include "platform/Clock.h"
 
 namespace kivtool {
+
+using namespace kiv::analysis;
 
 namespace {
 

@@ -1,17 +1,18 @@
 // kiv check: loads a character as the engine does and reports everything
 // the engine passes over in silence, as "file:line: error|warning: message".
+#include "Check.h"
+
 #include <cstdio>
 #include <string>
 
 #include "Cli.h"
 #include "Commands.h"
-#include "Lint.h"
 #include "Report.h"
-#include "Session.h"
 #include "Text.h"
-#include "VariablesFile.h"
 
 namespace kivtool {
+
+using namespace kiv::analysis;
 
 int RunCheck(int Argc, char** Argv) {
   TCommandSpec command;
@@ -41,22 +42,7 @@ int RunCheck(int Argc, char** Argv) {
   const std::string& path = args.Positional()[0];
   TReportPrinter printer(stdout);
   const std::u16string characterPath = FromUtf8(path);
-  LintCharacterFile(characterPath, printer);
-  bool loaded = true;
-  try {
-    TVariablesFileGuard guard(characterPath);
-    TSession session(characterPath, TTalkSettings(), &printer);
-    session.Character().SetTraceSink(nullptr);
-    LintCharacter(session.Character(), printer);
-    // What the load let pass but the character will live without (its
-    // variables file, when that would be one of its own files).
-    for (const std::string& warning : session.Character().LoadWarnings()) {
-      printer.Report({characterPath, 0, kiv::TSeverity::Warning,
-                      std::u16string(warning.begin(), warning.end())});
-    }
-  } catch (const TFailure&) {
-    loaded = false;
-  }
+  const bool loaded = kiv::analysis::CheckCharacter(characterPath, printer).Loaded;
   std::printf("%s: %d error(s), %d warning(s)%s\n", path.c_str(), printer.Errors(),
               printer.Warnings(), loaded ? "" : "; the character does not load");
   if (printer.Errors() > 0 || !loaded) return 2;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "Failure.h"
+
 namespace kivtool {
 
 class TUsageError : public std::runtime_error {
@@ -21,10 +23,8 @@ class TUsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class TFailure : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// The analysis's failure is the command's too.
+using TFailure = kiv::analysis::TFailure;
 
 struct TOptionSpec {
   std::string Name;  // without "--"

@@ -13,6 +13,8 @@
 
 namespace kivtool {
 
+using namespace kiv::analysis;
+
 namespace {
 
 using kiv::platform::TStringList;

@@ -8,9 +8,12 @@
 #include "Commands.h"
 #include "Report.h"
 #include "Session.h"
+#include "TalkOptions.h"
 #include "Text.h"
 
 namespace kivtool {
+
+using namespace kiv::analysis;
 
 int RunExpand(int Argc, char** Argv) {
   TCommandSpec command;

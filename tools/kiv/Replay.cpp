@@ -1,77 +1,21 @@
 // kiv replay: a saved conversation played again, each turn that differs
 // reported; an author's regression test.
+#include "Replay.h"
+
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "Cli.h"
 #include "Commands.h"
 #include "Report.h"
-#include "Session.h"
 #include "Text.h"
-#include "Transcript.h"
-#include "Utils/CharacterFile.h"
-#include "Utils/NumberText.h"
-#include "Utils/TextUtils.h"
-#include "VariablesFile.h"
-#include "platform/Path.h"
 
 namespace kivtool {
 
+using namespace kiv::analysis;
+
 namespace {
-
-TTalkSettings SettingsOf(const TTranscript& T, const std::string& Path) {
-  std::vector<std::string> words;
-  for (const auto& [name, value] : T.Options) {
-    words.push_back("--" + name);
-    if (!value.empty()) words.push_back(value);
-  }
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  TCommandSpec command;
-  command.Name = "replay";
-  command.Options = TalkOptions();
-  try {
-    const TArgs args(command, static_cast<int>(argv.size()), argv.data());
-    return ReadTalkSettings(args, "replay");
-  } catch (const TUsageError& e) {
-    throw TFailure(Path + ": " + e.what());
-  }
-}
-
-TVariables VariablesOf(const TTranscript& T, const std::string& Path) {
-  TVariables v;
-  for (const auto& variable : T.Variables) {
-    // Plain names, since the lambda below captures them.
-    const std::u16string& name = variable.first;
-    const std::u16string& value = variable.second;
-    const auto slot = [&](size_t prefix) {
-      int n = -1;
-      if (name.size() == prefix + 2) {
-        n = (name[prefix] - u'0') * 10 + (name[prefix + 1] - u'0');
-      }
-      if (n < 0 || n > 99) throw TFailure(Path + ": no variable \"" + ToUtf8(name) + "\"");
-      return static_cast<size_t>(n);
-    };
-    if (name.starts_with(u"MEMO")) {
-      v.Text[slot(4)] = value;
-    } else if (name.starts_with(u"COUNT")) {
-      long double number = 0;
-      if (!kiv::TryTextToReal(value, number)) {
-        throw TFailure(Path + ": " + ToUtf8(name) + " \"" + ToUtf8(value) + "\" is no number");
-      }
-      v.Number[slot(5)] = static_cast<double>(number);
-    } else if (name.starts_with(u"FLAG")) {
-      v.Flag[slot(4)] = kiv::NormalizeText(value) == u"TRUE";
-    } else {
-      throw TFailure(Path + ": no variable \"" + ToUtf8(name) + "\"");
-    }
-  }
-  return v;
-}
 
 std::string Shown(const std::optional<std::u16string>& Answer) {
   return Answer ? "\"" + Escape(*Answer) + "\"" : "no answer";
@@ -113,54 +57,28 @@ int RunReplay(int Argc, char** Argv) {
   }
   const std::string& character = args.Positional()[0];
   const std::string& path = args.Positional()[1];
-  int differ = 0;
-  size_t turns = 0;
+  TReplayResult result;
   try {
     const TTranscript transcript = ReadTranscript(path);
-    const TTalkSettings settings = SettingsOf(transcript, path);
-    const TVariables start = VariablesOf(transcript, path);
-    const std::u16string characterPath = FromUtf8(character);
-    TVariablesFileGuard guard(characterPath);
     TReportPrinter errors(stderr, true);
-    TSession session(characterPath, settings, &errors);
-    session.SetVariables(start);
-    for (const TStep& step : transcript.Steps) {
-      if (step.Kind == TStep::Reset) {
-        session.ResetVariables();
-        continue;
-      }
-      if (step.Kind == TStep::Flags) {
-        const auto flags = ParseFlags(step.Value);
-        if (!flags) {
-          throw TFailure(path + ":" + std::to_string(step.Line) + ": \"! flags\" takes 0-255");
-        }
-        session.SetFlags(*flags);
-        continue;
-      }
-      if (step.Kind == TStep::Reload) {
-        session.Reload(&errors);
-        continue;
-      }
-      ++turns;
-      const TTurnResult turn = session.Talk(step.Said);
-      const std::optional<std::u16string> got =
-          turn.NoAnswer() ? std::nullopt : std::optional(turn.Shown);
-      if (got == step.Answer) continue;
-      ++differ;
-      std::printf("%s:%d: turn %zu differs: said \"%s\"\n  expected %s\n  got      %s\n",
-                  path.c_str(), step.Line, turns, Escape(step.Said).c_str(),
-                  Shown(step.Answer).c_str(), Shown(got).c_str());
-      if (args.Has("trace")) {
-        for (const std::u16string& line : session.Explain(turn)) {
-          std::printf("  | %s\n", ToUtf8(line).c_str());
-        }
-      }
-    }
+    result = ReplayTranscript(FromUtf8(character), transcript, path, errors);
   } catch (const TFailure& e) {
     std::fprintf(stderr, "kiv replay: %s\n", e.what());
     return 2;
   }
-  std::printf("%zu turn(s), %d differ\n", turns, differ);
+  for (const TReplayDifference& d : result.Differences) {
+    std::printf("%s:%d: turn %zu differs: said \"%s\"\n  expected %s\n  got      %s\n",
+                path.c_str(), d.Line, d.Turn, Escape(d.Said).c_str(), Shown(d.Expected).c_str(),
+                Shown(d.Got).c_str());
+    if (args.Has("trace")) {
+      for (const std::u16string& line : d.Explanation) {
+        std::printf("  | %s\n", ToUtf8(line).c_str());
+      }
+    }
+  }
+  const size_t turns = result.Turns;
+  const size_t differ = result.Differences.size();
+  std::printf("%zu turn(s), %zu differ\n", turns, differ);
   return differ == 0 ? 0 : 1;
 }
 

@@ -16,11 +16,9 @@
 #include "pattern/PatternParser.h"
 #include "platform/Path.h"
 
-namespace kivtool {
+namespace kiv::analysis {
 
 namespace {
-
-using kiv::TSeverity;
 
 constexpr const char16_t* kKnownKeys[] = {u"version", u"name",   u"folder", u"data01",
                                           u"data02",  u"dataa1", u"dataa2", u"datab1",
@@ -54,7 +52,7 @@ struct TScript {
 
 class TLinter {
  public:
-  TLinter(kiv::TCharacter& Character, kiv::TDiagnosticsSink& Sink)
+  TLinter(kiv::TCharacter& Character, TDiagnosticsSink& Sink)
       : FCharacter(Character), FSink(Sink) {}
 
   void Run() {
@@ -404,7 +402,7 @@ class TLinter {
   static bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
   kiv::TCharacter& FCharacter;
-  kiv::TDiagnosticsSink& FSink;
+  TDiagnosticsSink& FSink;
   std::vector<TScript> FScripts;
 };
 
@@ -425,7 +423,7 @@ size_t EditDistance(std::u16string_view A, std::u16string_view B) {
   return row[B.size()];
 }
 
-void LintCharacterFile(const std::u16string& Path, kiv::TDiagnosticsSink& Sink) {
+void LintCharacterFile(const std::u16string& Path, TDiagnosticsSink& Sink) {
   if (!kiv::platform::FileExists(Path)) return;
   const kiv::TCharacterFile file(Path);
   const auto& keys = file.Keys();
@@ -481,8 +479,8 @@ void LintCharacterFile(const std::u16string& Path, kiv::TDiagnosticsSink& Sink) 
   }
 }
 
-void LintCharacter(kiv::TCharacter& Character, kiv::TDiagnosticsSink& Sink) {
+void LintCharacter(kiv::TCharacter& Character, TDiagnosticsSink& Sink) {
   TLinter(Character, Sink).Run();
 }
 
-}  // namespace kivtool
+}  // namespace kiv::analysis

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "Character/Character.h"
-#include "Settings.h"
+#include "TalkSettings.h"
 
-namespace kivtool {
+namespace kiv::analysis {
 
 struct TVarChange {
   std::u16string Name;  // "MEMO51", "COUNT05", "FLAG61"
@@ -48,7 +48,7 @@ class TSession : public kiv::TTraceSink {
  public:
   // Throws TFailure when the character does not load (Sink has heard the
   // reason).
-  TSession(std::u16string Path, TTalkSettings Settings, kiv::TDiagnosticsSink* Sink);
+  TSession(std::u16string Path, TTalkSettings Settings, TDiagnosticsSink* Sink);
   ~TSession() override;
 
   TTurnResult Talk(const std::u16string& Said);
@@ -56,7 +56,7 @@ class TSession : public kiv::TTraceSink {
   std::u16string Expand(const std::u16string& Script);
   // Releases the character (its variables file is written) and loads it
   // again from its files.
-  void Reload(kiv::TDiagnosticsSink* Sink);
+  void Reload(TDiagnosticsSink* Sink);
   // Every variable back to its initial value (empty, 0, false).
   void ResetVariables();
 
@@ -75,7 +75,7 @@ class TSession : public kiv::TTraceSink {
   void OnThink(const kiv::TThinkTrace& Trace) override { FLastTrace = Trace; }
 
  private:
-  void Load(kiv::TDiagnosticsSink* Sink);
+  void Load(TDiagnosticsSink* Sink);
   void FixClock();
 
   std::u16string FPath;
@@ -91,4 +91,4 @@ std::u16string StripRemnants(const std::u16string& Text);
 // The data-set key of a TDataSet ("data01" ... "datac2").
 const char16_t* DataSetName(int DataSet);
 
-}  // namespace kivtool
+}  // namespace kiv::analysis

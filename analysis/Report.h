@@ -8,14 +8,14 @@
 
 #include "Utils/Diagnostics.h"
 
-namespace kivtool {
+namespace kiv::analysis {
 
-class TReportPrinter : public kiv::TDiagnosticsSink {
+class TReportPrinter : public TDiagnosticsSink {
  public:
   // Prints to Out; with ErrorsOnly, warnings are counted but not printed.
   explicit TReportPrinter(std::FILE* Out, bool ErrorsOnly = false)
       : FOut(Out), FErrorsOnly(ErrorsOnly) {}
-  void Report(const kiv::TDiagnostic& Diagnostic) override;
+  void Report(const TDiagnostic& Diagnostic) override;
 
   int Errors() const { return FErrors; }
   int Warnings() const { return FWarnings; }
@@ -28,6 +28,6 @@ class TReportPrinter : public kiv::TDiagnosticsSink {
 };
 
 // The line a diagnostic prints as (without the line break).
-std::string FormatDiagnostic(const kiv::TDiagnostic& Diagnostic);
+std::string FormatDiagnostic(const TDiagnostic& Diagnostic);
 
-}  // namespace kivtool
+}  // namespace kiv::analysis

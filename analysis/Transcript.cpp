@@ -3,10 +3,10 @@
 
 #include <fstream>
 
-#include "Cli.h"
+#include "Failure.h"
 #include "Text.h"
 
-namespace kivtool {
+namespace kiv::analysis {
 
 namespace {
 
@@ -134,4 +134,4 @@ void TTranscriptWriter::Command(const std::string& Name) {
   std::fflush(FFile);
 }
 
-}  // namespace kivtool
+}  // namespace kiv::analysis

@@ -11,16 +11,16 @@
 #include "Character/Character.h"
 #include "Utils/Diagnostics.h"
 
-namespace kivtool {
+namespace kiv::analysis {
 
 // Unknown (with the nearest known key), repeated and shifted keys, an
 // empty "name". Does nothing for a file that does not exist.
-void LintCharacterFile(const std::u16string& Path, kiv::TDiagnosticsSink& Sink);
+void LintCharacterFile(const std::u16string& Path, TDiagnosticsSink& Sink);
 
 // Scripts, reachability and variables of a loaded character.
-void LintCharacter(kiv::TCharacter& Character, kiv::TDiagnosticsSink& Sink);
+void LintCharacter(kiv::TCharacter& Character, TDiagnosticsSink& Sink);
 
 // The edit distance of two texts (for "did you mean").
 size_t EditDistance(std::u16string_view A, std::u16string_view B);
 
-}  // namespace kivtool
+}  // namespace kiv::analysis

@@ -12,7 +12,7 @@
 #include "Utils/CharacterFile.h"
 #include "platform/Path.h"
 
-namespace kivtool {
+namespace kiv::analysis {
 
 class TVariablesFileGuard {
  public:
@@ -39,4 +39,4 @@ class TVariablesFileGuard {
   std::optional<std::string> FBytes;
 };
 
-}  // namespace kivtool
+}  // namespace kiv::analysis

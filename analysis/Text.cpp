@@ -4,7 +4,7 @@
 #include "platform/CodePage.h"
 #include "platform/Path.h"
 
-namespace kivtool {
+namespace kiv::analysis {
 
 std::u16string FromUtf8(std::string_view Text) {
   std::u16string out;
@@ -75,4 +75,4 @@ std::u16string Decimal(long long Value) {
   return std::u16string(s.begin(), s.end());
 }
 
-}  // namespace kivtool
+}  // namespace kiv::analysis

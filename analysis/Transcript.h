@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-namespace kivtool {
+namespace kiv::analysis {
 
 struct TStep {
   enum TKind { Say, Reset, Reload, Flags } Kind = Say;
@@ -64,4 +64,4 @@ class TTranscriptWriter {
 
 std::string Escape(const std::u16string& Text);
 
-}  // namespace kivtool
+}  // namespace kiv::analysis

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kivtool {
+namespace kiv::analysis {
 
 // UTF-8 to UTF-16; a byte that starts no well-formed sequence becomes U+FFFD.
 std::u16string FromUtf8(std::string_view Text);
@@ -21,4 +21,4 @@ std::u16string ThroughCodePage(std::u16string_view Text, std::vector<std::u16str
 // A number for messages.
 std::u16string Decimal(long long Value);
 
-}  // namespace kivtool
+}  // namespace kiv::analysis

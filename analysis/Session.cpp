@@ -3,7 +3,7 @@
 
 #include <exception>
 
-#include "Cli.h"
+#include "Failure.h"
 #include "Properties.h"
 #include "Text.h"
 #include "Utils/NumberText.h"
@@ -12,7 +12,7 @@
 #include "platform/CodePage.h"
 #include "platform/Path.h"
 
-namespace kivtool {
+namespace kiv::analysis {
 
 namespace {
 
@@ -48,7 +48,7 @@ std::u16string StripRemnants(const std::u16string& Text) {
   return out;
 }
 
-TSession::TSession(std::u16string Path, TTalkSettings Settings, kiv::TDiagnosticsSink* Sink)
+TSession::TSession(std::u16string Path, TTalkSettings Settings, TDiagnosticsSink* Sink)
     : FPath(std::move(Path)), FSettings(std::move(Settings)) {
   Load(Sink);
 }
@@ -64,7 +64,7 @@ void TSession::FixClock() {
   if (FSettings.Seed || FSettings.Now) kiv::platform::SetClockForTesting(FSettings.Now, ms);
 }
 
-void TSession::Load(kiv::TDiagnosticsSink* Sink) {
+void TSession::Load(TDiagnosticsSink* Sink) {
   FixClock();
   try {
     FCharacter = std::make_unique<kiv::TCharacter>(FPath, Sink);
@@ -85,7 +85,7 @@ void TSession::Load(kiv::TDiagnosticsSink* Sink) {
   c.SetTraceSink(this);
 }
 
-void TSession::Reload(kiv::TDiagnosticsSink* Sink) {
+void TSession::Reload(TDiagnosticsSink* Sink) {
   FCharacter.reset();
   Load(Sink);
 }
@@ -224,4 +224,4 @@ std::vector<std::u16string> TSession::Explain(const TTurnResult& Turn) const {
   return lines;
 }
 
-}  // namespace kivtool
+}  // namespace kiv::analysis

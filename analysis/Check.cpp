@@ -1,0 +1,31 @@
+// kiv check as a function; see Check.h.
+#include "Check.h"
+
+#include "Failure.h"
+#include "Lint.h"
+#include "Session.h"
+#include "VariablesFile.h"
+
+namespace kiv::analysis {
+
+TCheckResult CheckCharacter(const std::u16string& CharacterPath, TDiagnosticsSink& Sink) {
+  TCheckResult result;
+  LintCharacterFile(CharacterPath, Sink);
+  try {
+    TVariablesFileGuard guard(CharacterPath);
+    TSession session(CharacterPath, TTalkSettings(), &Sink);
+    session.Character().SetTraceSink(nullptr);
+    LintCharacter(session.Character(), Sink);
+    // What the load let pass but the character will live without (its
+    // variables file, when that would be one of its own files).
+    for (const std::string& warning : session.Character().LoadWarnings()) {
+      Sink.Report(
+          {CharacterPath, 0, TSeverity::Warning, std::u16string(warning.begin(), warning.end())});
+    }
+    result.Loaded = true;
+  } catch (const TFailure&) {
+  }
+  return result;
+}
+
+}  // namespace kiv::analysis

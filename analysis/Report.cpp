@@ -1,0 +1,24 @@
+// Diagnostics as an editor reads them; see Report.h.
+#include "Report.h"
+
+#include "Text.h"
+#include "platform/Path.h"
+
+namespace kiv::analysis {
+
+std::string FormatDiagnostic(const TDiagnostic& d) {
+  std::string line = kiv::platform::ToNativePath(d.File);
+  if (d.Line > 0) line += ":" + std::to_string(d.Line);
+  line += d.Severity == TSeverity::Error ? ": error: " : ": warning: ";
+  line += ToUtf8(d.Message);
+  return line;
+}
+
+void TReportPrinter::Report(const TDiagnostic& d) {
+  (d.Severity == TSeverity::Error ? FErrors : FWarnings) += 1;
+  if (FErrorsOnly && d.Severity != TSeverity::Error) return;
+  std::fprintf(FOut, "%s\n", FormatDiagnostic(d).c_str());
+  std::fflush(FOut);
+}
+
+}  // namespace kiv::analysis
