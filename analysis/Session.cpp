@@ -92,13 +92,15 @@ void TSession::Reload(TDiagnosticsSink* Sink) {
 
 std::u16string TSession::Name() const { return FCharacter->Name(); }
 
-TVariables TSession::Variables() const {
+TVariables ReadVariables(const kiv::TCharacter& Character) {
   TVariables v;
-  v.Text = FCharacter->TextVar;
-  v.Number = FCharacter->NumVar;
-  v.Flag = FCharacter->FlagVar;
+  v.Text = Character.TextVar;
+  v.Number = Character.NumVar;
+  v.Flag = Character.FlagVar;
   return v;
 }
+
+TVariables TSession::Variables() const { return ReadVariables(*FCharacter); }
 
 void TSession::SetVariables(const TVariables& v) {
   FCharacter->TextVar = v.Text;
@@ -118,6 +120,25 @@ std::u16string TSession::Expand(const std::u16string& Script) {
     return {};
   }
   return FSettings.KeepRemnants ? shown : StripRemnants(shown);
+}
+
+std::vector<TVarChange> ChangesBetween(const TVariables& before, const TVariables& after) {
+  std::vector<TVarChange> changes;
+  for (int i = 0; i < kiv::TCharacterState::VariableCount; ++i) {
+    const std::u16string nn = (i < 10 ? u"0" : u"") + Decimal(i);
+    if (before.Text[i] != after.Text[i]) {
+      changes.push_back({u"MEMO" + nn, Quoted(before.Text[i]), Quoted(after.Text[i])});
+    }
+    if (before.Number[i] != after.Number[i]) {
+      changes.push_back(
+          {u"COUNT" + nn, kiv::RealToText(before.Number[i]), kiv::RealToText(after.Number[i])});
+    }
+    if (before.Flag[i] != after.Flag[i]) {
+      changes.push_back(
+          {u"FLAG" + nn, kiv::BooleanToText(before.Flag[i]), kiv::BooleanToText(after.Flag[i])});
+    }
+  }
+  return changes;
 }
 
 TTurnResult TSession::Talk(const std::u16string& Said) {
@@ -142,25 +163,16 @@ TTurnResult TSession::Talk(const std::u16string& Said) {
     }
     if (!FSettings.KeepRemnants) turn.Shown = StripRemnants(turn.Shown);
   }
-  const TVariables after = Variables();
-  for (int i = 0; i < kiv::TCharacterState::VariableCount; ++i) {
-    const std::u16string nn = (i < 10 ? u"0" : u"") + Decimal(i);
-    if (before.Text[i] != after.Text[i]) {
-      turn.Changes.push_back({u"MEMO" + nn, Quoted(before.Text[i]), Quoted(after.Text[i])});
-    }
-    if (before.Number[i] != after.Number[i]) {
-      turn.Changes.push_back(
-          {u"COUNT" + nn, kiv::RealToText(before.Number[i]), kiv::RealToText(after.Number[i])});
-    }
-    if (before.Flag[i] != after.Flag[i]) {
-      turn.Changes.push_back(
-          {u"FLAG" + nn, kiv::BooleanToText(before.Flag[i]), kiv::BooleanToText(after.Flag[i])});
-    }
-  }
+  turn.Changes = ChangesBetween(before, Variables());
   return turn;
 }
 
 std::vector<std::u16string> TSession::Explain(const TTurnResult& Turn) const {
+  return ExplainTurn(*FCharacter, FSettings.Flags, Turn);
+}
+
+std::vector<std::u16string> ExplainTurn(const kiv::TCharacter& Character, int32_t Flags,
+                                        const TTurnResult& Turn) {
   std::vector<std::u16string> lines;
   if (!Turn.Trace) {
     lines.push_back(Turn.Failed ? u"Think failed with an error: no answer" : u"no trace");
@@ -172,10 +184,9 @@ std::vector<std::u16string> TSession::Explain(const TTurnResult& Turn) const {
   if (t.Repeated) marks = u" (same as the last one: marked {Repeated})";
   lines.push_back(u"input " + Quoted(Turn.Said) + marks + u", normalised " + Quoted(t.Normalized));
   if (t.DataSet < 0) {
-    lines.push_back(u"no data set had a candidate (flags " + FromUtf8(FlagsText(FSettings.Flags)) +
-                    u")");
+    lines.push_back(u"no data set had a candidate (flags " + FromUtf8(FlagsText(Flags)) + u")");
   } else {
-    const auto sets = FCharacter->DataSets();
+    const auto sets = Character.DataSets();
     const kiv::TTessalData& set = *sets[static_cast<size_t>(t.DataSet)];
     const auto entry = static_cast<uint32_t>(t.Choice.Entry);
     const auto source = set.FSources.SourceOf(entry);
@@ -188,18 +199,18 @@ std::vector<std::u16string> TSession::Explain(const TTurnResult& Turn) const {
     switch (t.DataSet) {
       case kiv::dsData01:
       case kiv::dsData02:
-        what = u"condition " + Quoted(FCharacter->Data0(which).Data()[entry].Condition);
+        what = u"condition " + Quoted(Character.Data0(which).Data()[entry].Condition);
         break;
       case kiv::dsDataA1:
       case kiv::dsDataA2: {
-        const auto& d = FCharacter->DataA(which).Data()[entry];
+        const auto& d = Character.DataA(which).Data()[entry];
         what = u"last-answer pattern " + Quoted(d.LastPattern) + u", utterance pattern " +
                Quoted(d.InputPattern);
         break;
       }
       case kiv::dsDataB1:
       case kiv::dsDataB2:
-        what = u"pattern " + Quoted(FCharacter->DataB(which).Data()[entry].InputPattern);
+        what = u"pattern " + Quoted(Character.DataB(which).Data()[entry].InputPattern);
         break;
       default:
         what = u"every entry of the group is a candidate";

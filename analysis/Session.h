@@ -85,6 +85,18 @@ class TSession : public kiv::TTraceSink {
   uint32_t FTurns = 0;  // turns and expansions, for the fixed seed
 };
 
+// The variables of a character as they stand.
+TVariables ReadVariables(const kiv::TCharacter& Character);
+
+// The variables that differ between two readings, as a turn reports them.
+std::vector<TVarChange> ChangesBetween(const TVariables& Before, const TVariables& After);
+
+// The lines that explain a turn the character answered with the data-set
+// flags Flags (TSession::Explain, for hosts that drive a character
+// themselves).
+std::vector<std::u16string> ExplainTurn(const kiv::TCharacter& Character, int32_t Flags,
+                                        const TTurnResult& Turn);
+
 // Removes brace-enclosed tag remnants, as the demonstration host does.
 std::u16string StripRemnants(const std::u16string& Text);
 

@@ -14,12 +14,18 @@
 
 namespace kiv::analysis {
 
+// Where the character of CharacterFile keeps its variables file, in the
+// file system's spelling.
+inline std::string VariablesFilePath(const std::u16string& CharacterFile) {
+  const kiv::TCharacterFile file(CharacterFile);
+  return kiv::platform::ToNativePath(file.ExpandPath(
+      kiv::platform::ChangeFileExt(kiv::platform::ExtractFileName(CharacterFile), u".tvs")));
+}
+
 class TVariablesFileGuard {
  public:
-  explicit TVariablesFileGuard(const std::u16string& CharacterFile) {
-    const kiv::TCharacterFile file(CharacterFile);
-    FPath = kiv::platform::ToNativePath(file.ExpandPath(
-        kiv::platform::ChangeFileExt(kiv::platform::ExtractFileName(CharacterFile), u".tvs")));
+  explicit TVariablesFileGuard(const std::u16string& CharacterFile)
+      : FPath(VariablesFilePath(CharacterFile)) {
     std::ifstream in(FPath, std::ios::binary);
     if (in) FBytes.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }

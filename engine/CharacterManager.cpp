@@ -6,7 +6,7 @@
 namespace kiv {
 
 // Constant-initialised, so it exists before any code of the library runs.
-constinit TCharacterManager CharacterManager;
+KIV_REGISTRY_CONSTINIT TCharacterManager CharacterManager;
 
 namespace {
 

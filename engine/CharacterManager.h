@@ -13,14 +13,26 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <version>
 
 #include "Character/Character.h"
+
+// The registry is constant-initialised where the C++ library can build a
+// std::vector at compile time; elsewhere (the WebAssembly build's library)
+// it is built before any of the module's code is called all the same.
+#if defined(__cpp_lib_constexpr_vector)
+#define KIV_REGISTRY_CONSTEXPR constexpr
+#define KIV_REGISTRY_CONSTINIT constinit
+#else
+#define KIV_REGISTRY_CONSTEXPR
+#define KIV_REGISTRY_CONSTINIT
+#endif
 
 namespace kiv {
 
 class TCharacterManager {
  public:
-  constexpr TCharacterManager() = default;
+  KIV_REGISTRY_CONSTEXPR TCharacterManager() = default;
   ~TCharacterManager();
   TCharacterManager(const TCharacterManager&) = delete;
   TCharacterManager& operator=(const TCharacterManager&) = delete;

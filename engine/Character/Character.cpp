@@ -1,6 +1,7 @@
 #include "Character/Character.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "Character/Script/Entrust.h"
@@ -78,7 +79,10 @@ TCharacter::TCharacter(const std::u16string& Path, TDiagnosticsSink* Diagnostics
       {FDataA2.get(), u"dataa2"}, {FDataB1.get(), u"datab1"}, {FDataB2.get(), u"datab2"},
       {FDataC1.get(), u"datac1"}, {FDataC2.get(), u"datac2"}};
   for (const auto& [dataSet, key] : lists) LoadDataSet(*dataSet, key, Diagnostics);
-  if (std::ranges::none_of(lists, [](const auto& entry) { return entry.first->Available() > 0; })) {
+  // std::none_of, not the ranges form: the WebAssembly build's C++ library
+  // has no ranges algorithms yet.
+  if (std::none_of(std::begin(lists), std::end(lists),
+                   [](const auto& entry) { return entry.first->Available() > 0; })) {
     fail(0,
          u"no data set has an entry: every data list (data01 ... datac2) is empty or names no "
          u"existing file with an entry",
@@ -150,9 +154,10 @@ std::array<TTessalData*, 8> TCharacter::DataSets() const {
 bool TCharacter::VariablesFileIsASource() const {
   const std::u16string variables = VariablesFileName();
   return platform::SameFile(variables, FFileName) ||
-         std::ranges::any_of(FLoadedFiles, [&variables](const std::u16string& file) {
-           return platform::SameFile(variables, file);
-         });
+         std::any_of(FLoadedFiles.begin(), FLoadedFiles.end(),
+                     [&variables](const std::u16string& file) {
+                       return platform::SameFile(variables, file);
+                     });
 }
 
 std::u16string TCharacter::ExpandScript(const std::u16string& Text) {

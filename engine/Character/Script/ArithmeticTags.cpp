@@ -40,7 +40,13 @@ namespace {
 
 using Real = long double;
 
+// WebAssembly keeps no floating-point error flags; there a failed computation
+// shows only in its result (NaN or infinity), which Checked tests as well.
+#if defined(FE_INVALID)
 constexpr int FloatErrors = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+#else
+constexpr int FloatErrors = 0;
+#endif
 
 [[noreturn]] void Fail(const char* why) { throw ETessalTagFailure(why); }
 

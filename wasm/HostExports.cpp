@@ -1,0 +1,73 @@
+// What a JavaScript host needs beyond the six exports: a fixed clock and
+// seed for reproducible conversations (as "kiv chat --seed --now"), and the
+// variables file of a loaded character as it would be written now.
+#include <optional>
+
+#include "CharacterManager.h"
+#include "TalkSettings.h"
+#include "Text.h"
+#include "Units.h"
+#include "VariablesFile.h"
+#include "platform/Clock.h"
+
+using namespace kiv;
+
+extern "C" {
+
+// Fixes the local clock at Now (a date-time value) when HasNow, and the
+// time of day that seeds the random draws at Ms when HasMs; with neither
+// the host's clock rules again.
+void kiv_wasm_fix_clock(int32_t HasNow, double Now, int32_t HasMs, uint32_t Ms) {
+  platform::SetClockForTesting(HasNow ? std::optional(Now) : std::nullopt,
+                               HasMs ? std::optional(Ms) : std::nullopt);
+}
+
+// "yyyy/mm/dd hh:nn[:ss]" or "yyyy/mm/dd" as a date-time value into *Value;
+// false when it does not read.
+int32_t kiv_wasm_parse_now(const char16_t* Text, int32_t Length, double* Value) {
+  const auto value = analysis::ParseNow(analysis::ToUtf8(wasm::TakeUnits(Text, Length)));
+  if (!value) return 0;
+  *Value = *value;
+  return 1;
+}
+
+// Writes the variables file of character Id as releasing it would, and
+// returns its path; nil for an unknown id or a character that keeps none,
+// or when the file cannot be written.
+char16_t* kiv_wasm_save_variables(int32_t Id, int32_t* Length) {
+  TCharacter* character = CharacterManager.FindCharacter(Id);
+  if (character == nullptr || character->Name().empty() || !character->KeepsVariables()) {
+    return nullptr;
+  }
+  try {
+    character->SaveVariables();
+    return wasm::GiveUnits(analysis::FromUtf8(analysis::VariablesFilePath(character->FileName())),
+                           Length);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// Where the character of the character file at Path keeps its variables
+// file, for a host that puts a kept one in place before the load.
+char16_t* kiv_wasm_variables_path(const char16_t* Path, int32_t PathLength, int32_t* Length) {
+  try {
+    return wasm::GiveUnits(
+        analysis::FromUtf8(analysis::VariablesFilePath(wasm::TakeUnits(Path, PathLength))), Length);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// Every variable of character Id back to its initial value (empty, 0,
+// false), as "kiv chat"'s :reset. False for an unknown id.
+int32_t kiv_wasm_reset_variables(int32_t Id) {
+  TCharacter* character = CharacterManager.FindCharacter(Id);
+  if (character == nullptr) return 0;
+  character->TextVar = {};
+  character->NumVar = {};
+  character->FlagVar = {};
+  return 1;
+}
+
+}  // extern "C"
