@@ -161,7 +161,9 @@ function addTurn(said, answer, trace) {
   reply.appendChild(document.createElement('span')).textContent = answer ?? '(答えなし)';
   const details = document.createElement('details');
   details.appendChild(document.createElement('summary')).textContent = 'trace';
-  details.appendChild(document.createElement('pre')).textContent = trace.join('\n');
+  // File names as the author knows them, without the page's own folder.
+  details.appendChild(document.createElement('pre')).textContent =
+    trace.map((line) => line.replace(/\/characters\/\d+\//g, '')).join('\n');
   turn.append(user, reply, details);
   $('log').appendChild(turn);
   $('log').scrollTop = $('log').scrollHeight;
@@ -203,7 +205,7 @@ function showFileList() {
     (/\.chr$/i.test(b) - /\.chr$/i.test(a)) || a.localeCompare(b));
   for (const name of names) {
     const item = list.appendChild(document.createElement('li'));
-    item.textContent = (isEnciphered(page.files.get(name)) ? '🔒 ' : '') + name;
+    item.textContent = name + (isEnciphered(page.files.get(name)) ? ' (暗号)' : '');
     item.dataset.name = name;
     item.onclick = () => select(name);
   }

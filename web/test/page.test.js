@@ -57,6 +57,8 @@ test('the playground talks to the sample, checks edits and keeps variables acros
   const { page, outside, errors } = await openPage(browser);
   await ready(page);
   assert.match(await page.textContent('#status'), /栞/);
+  // The enciphered data file is among the files, and the sample loaded with it.
+  assert.match(await page.textContent('#file-list'), /books\.dat \(暗号\)/);
   assert.match(await page.textContent('#diagnostics'), /問題は見つかりません|warning/);
 
   // A greeting, answered as the native engine answers it.
@@ -64,6 +66,9 @@ test('the playground talks to the sample, checks edits and keeps variables acros
   assert.strictEqual(await say(page, 'ゆうです'),
     'ゆうさん、ですね。覚えました。……ところで、ゆうさんはどんな本がお好きですか？');
   assert.match(await page.locator('.turn details pre').last().textContent(), /MEMO50/);
+  // An answer from the enciphered data file.
+  assert.match(await say(page, 'おすすめは？'), /^『/);
+  assert.match(await page.locator('.turn details pre').last().textContent(), /books\.dat:\d+/);
 
   // A broken pattern in the editor: the checker's diagnostic as typed.
   await page.click('#file-list li[data-name="data/talk2.txt"]');
@@ -72,7 +77,10 @@ test('the playground talks to the sample, checks edits and keeps variables acros
   await page.keyboard.type('(ほん,壊れた行\n');
   await page.waitForFunction(() => /talk2\.txt:1: error/.test(document.querySelector('#diagnostics').textContent));
   assert.ok(await page.locator('#file-list li.has-error').count() > 0);
-  if (SCREENSHOT) await page.screenshot({ path: SCREENSHOT });
+  if (SCREENSHOT) {
+    await page.locator('.turn details summary').last().click();
+    await page.screenshot({ path: SCREENSHOT });
+  }
 
   // The page reloaded: the sample again, with the name it was told.
   await page.reload();

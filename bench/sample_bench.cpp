@@ -1,0 +1,136 @@
+// The bundled sample character through the library's exports: loading it,
+// Think on the utterances of its transcript, and ExpandTags on the answers
+// Think gave them. bench/wasm-vs-native.js runs the same calls through the
+// WebAssembly module and prints both side by side.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Transcript.h"
+#include "kiv.h"
+#include "platform/CodePage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Exports {
+  Exports() {
+    handle = dlopen(KIV_LIBRARY_PATH, RTLD_NOW);
+    if (handle == nullptr) std::abort();
+    load = reinterpret_cast<decltype(load)>(dlsym(handle, "LoadCharacter"));
+    unload = reinterpret_cast<decltype(unload)>(dlsym(handle, "UnloadCharacter"));
+    think = reinterpret_cast<decltype(think)>(dlsym(handle, "Think"));
+    expand = reinterpret_cast<decltype(expand)>(dlsym(handle, "ExpandTags"));
+  }
+  void* handle;
+  decltype(&::LoadCharacter) load;
+  decltype(&::UnloadCharacter) unload;
+  decltype(&::Think) think;
+  decltype(&::ExpandTags) expand;
+};
+
+Exports& Lib() {
+  static Exports exports;
+  return exports;
+}
+
+void* Block(const std::string& text, int32_t& size) {
+  size = static_cast<int32_t>(text.size() + 1);
+  void* block = std::malloc(text.size() + 1);
+  std::memcpy(block, text.c_str(), text.size() + 1);
+  return block;
+}
+
+std::string Take(void* block, int32_t size) {
+  std::string text(static_cast<const char*>(block), static_cast<size_t>(size - 1));
+  std::free(block);
+  return text;
+}
+
+// A working copy of the sample, so that its variables file stays out of
+// the source tree.
+class SampleCopy {
+ public:
+  SampleCopy()
+      : FPath(fs::temp_directory_path() / ("kiv-bench-sample-" + std::to_string(getpid()))) {
+    fs::copy(fs::path(KIV_SOURCE_DIR) / "samples" / "shiori", FPath, fs::copy_options::recursive);
+  }
+  ~SampleCopy() {
+    std::error_code ec;
+    fs::remove_all(FPath, ec);
+  }
+  std::string Character() const { return (FPath / "shiori.chr").string(); }
+
+ private:
+  fs::path FPath;
+};
+
+// The utterances of the sample's transcript, in code page 932.
+std::vector<std::string> Utterances() {
+  const auto transcript = kiv::analysis::ReadTranscript(
+      (fs::path(KIV_SOURCE_DIR) / "samples" / "shiori" / "first-visit.transcript").string());
+  std::vector<std::string> said;
+  for (const auto& step : transcript.Steps) {
+    if (step.Kind == kiv::analysis::TStep::Say)
+      said.push_back(kiv::platform::UnicodeToAnsi(step.Said));
+  }
+  return said;
+}
+
+int32_t Load(const std::string& path) {
+  int32_t size;
+  return Lib().load(Block(path, size), &size);
+}
+
+std::string Think(int32_t id, const std::string& text) {
+  int32_t size;
+  void* answer = Lib().think(id, Block(text, size), &size, KIV_ALL_DATA);
+  return answer == nullptr ? std::string() : Take(answer, size);
+}
+
+void BM_SampleLoad(benchmark::State& state) {
+  SampleCopy sample;
+  for (auto _ : state) {
+    int32_t id = Load(sample.Character());
+    if (id == 0) state.SkipWithError("load failed");
+    Lib().unload(id);
+  }
+}
+BENCHMARK(BM_SampleLoad)->Unit(benchmark::kMillisecond);
+
+void BM_SampleThink(benchmark::State& state) {
+  SampleCopy sample;
+  const int32_t id = Load(sample.Character());
+  const std::vector<std::string> said = Utterances();
+  size_t turn = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(Think(id, said[turn++ % said.size()]));
+  Lib().unload(id);
+}
+BENCHMARK(BM_SampleThink)->Unit(benchmark::kMicrosecond);
+
+void BM_SampleExpandTags(benchmark::State& state) {
+  SampleCopy sample;
+  const int32_t id = Load(sample.Character());
+  std::vector<std::string> answers;
+  for (const std::string& said : Utterances()) answers.push_back(Think(id, said));
+  size_t turn = 0;
+  for (auto _ : state) {
+    int32_t size;
+    void* shown = Lib().expand(id, Block(answers[turn++ % answers.size()], size), &size);
+    benchmark::DoNotOptimize(shown);
+    std::free(shown);
+  }
+  Lib().unload(id);
+}
+BENCHMARK(BM_SampleExpandTags)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
