@@ -10,11 +10,16 @@ heading() { printf '\n==== %s ====\n' "$*"; }
 
 heading "WebAssembly: the module (build-wasm/)"
 ./scripts/build-wasm.sh
-if ! dpkg -s chromium >/dev/null 2>&1; then
+# Debian's Chromium for the browser test, with a font for Japanese.
+missing=()
+for p in chromium fonts-noto-cjk; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if ((${#missing[@]})); then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends chromium
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
 heading "WebAssembly: the npm package's tests (js/)"

@@ -228,6 +228,7 @@ class Character {
     this.folder = folder;
     this.storageKey = storageKey;
     this.lastTurn = null;
+    this.unloaded = false;
   }
 
   get module() {
@@ -314,20 +315,15 @@ class Character {
     const rc = this.module._UnloadCharacter(this.id);
     this.module._kiv_wasm_forget(this.id);
     if (rc !== 0) throw new KivError(this.gone());
+    this.unloaded = true;
     const bytes = target && this.module.FS.analyzePath(target).exists ? this.module.FS.readFile(target) : null;
     if (this.folder) this.engine.removeFolder(this.folder);
     if (bytes) await this.engine.store.put(this.storageKey, bytes);
   }
 
+  // Only unload releases a character, so the wrapper knows without asking.
   released() {
-    const id = this.id;
-    return withCell(this.module, (cell) => {
-      const block = inboundBlock(this.module, 'characterfile.name', cell);
-      const out = this.module._GetProperty(id, block, cell);
-      if (out === 0) return true;
-      this.module._free(out);
-      return false;
-    });
+    return this.unloaded;
   }
 
   gone() {
