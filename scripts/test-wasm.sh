@@ -3,13 +3,14 @@
 # playground (web/dist), then runs the package's Node tests (the sample's
 # transcript replayed through it as natively) and the playground's test in
 # headless Chromium. Installs what it needs: Emscripten, Chromium, and the
-# npm packages pinned by the package-lock.json files.
+# npm packages pinned by the package-lock.json files. The module is built
+# with warnings as errors unless KIV_WERROR says otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 heading() { printf '\n==== %s ====\n' "$*"; }
 
 heading "WebAssembly: the module (build-wasm/)"
-./scripts/build-wasm.sh
+KIV_WERROR="${KIV_WERROR:-ON}" ./scripts/build-wasm.sh
 # Debian's Chromium for the browser test, with a font for Japanese.
 missing=()
 for p in chromium fonts-noto-cjk; do
