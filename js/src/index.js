@@ -107,6 +107,7 @@ class Engine {
       found = unitsCall(this.module, this.module._kiv_wasm_check, path) || '';
     } finally {
       if (folder) this.removeFolder(folder);
+      this.applyClock();
     }
     return found
       .split('\x1e')
@@ -125,7 +126,14 @@ class Engine {
   fixClock(clock) {
     let now = clock?.now;
     if (typeof now === 'string') now = this.parseNow(now);
-    const ms = clock?.timeOfDayMs;
+    this.clock = { now, ms: clock?.timeOfDayMs };
+    this.applyClock();
+  }
+
+  // The checker's session gives the clock back to the host when it ends, so
+  // the clock fixed here is fixed again after every check.
+  applyClock() {
+    const { now, ms } = this.clock ?? {};
     this.module._kiv_wasm_fix_clock(now === undefined ? 0 : 1, now ?? 0, ms === undefined ? 0 : 1, ms ?? 0);
   }
 

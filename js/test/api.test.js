@@ -7,6 +7,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { spawnSync } = require('child_process');
 const { Engine, KivError, stripRemnants } = require('..');
 
 const SAMPLE = path.resolve(__dirname, '..', '..', 'samples', 'shiori');
@@ -142,12 +143,38 @@ test('the trace names the entry that answered and the variables that changed', a
   engine.fixClock(null);
 });
 
-test('check reports what kiv check reports', async () => {
+test('check reports what kiv check reports, and leaves a fixed clock fixed', async () => {
   const engine = await Engine.create({ store: null });
+  engine.fixClock(FIXED);
+  const character = await engine.loadCharacter(sampleFiles());
+  assert.strictEqual(character.expand('{YEAR}/{MONTH}/{DAY} {HOUR}'), '2026/12/15 15');
+  engine.check(sampleFiles());
+  assert.strictEqual(character.expand('{YEAR}/{MONTH}/{DAY} {HOUR}'), '2026/12/15 15');
+  await character.unload();
+  engine.fixClock(null);
+
   assert.deepStrictEqual(engine.check(sampleFiles()).filter((d) => d.severity === 'error'), []);
   const broken = sampleFiles();
   const talk = Buffer.from(broken['data/talk2.txt']);
   broken['data/talk2.txt'] = Buffer.concat([Buffer.from('(unclosed,answer\r\n'), talk]);
   const found = engine.check(broken);
   assert.ok(found.some((d) => d.file.endsWith('talk2.txt') && d.line === 1), JSON.stringify(found));
+
+  // The same findings, line for line, as the native command prints them.
+  const native = process.env.KIV_NATIVE || path.join(__dirname, '..', '..', 'build', 'tools', 'kiv');
+  if (!fs.existsSync(native)) return;
+  const folder = sampleCopy();
+  try {
+    fs.writeFileSync(path.join(folder, 'data', 'talk2.txt'), broken['data/talk2.txt']);
+    const chr = path.join(folder, 'shiori.chr');
+    const printed = spawnSync(native, ['check', chr], { encoding: 'utf8' }).stdout
+      .split('\n').filter((l) => l.startsWith(folder) && !/: \d+ error\(s\), \d+ warning\(s\)$/.test(l))
+      .map((l) => l.slice(folder.length));
+    const ours = engine.check(chr).map((d) =>
+      `${d.file.slice(d.file.indexOf(folder) + folder.length)}${d.line > 0 ? `:${d.line}` : ''}: ${d.severity}: ${d.message}`);
+    assert.ok(printed.length > 0);
+    assert.deepStrictEqual(ours, printed);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
 });
