@@ -178,3 +178,20 @@ test('check reports what kiv check reports, and leaves a fixed clock fixed', asy
     fs.rmSync(folder, { recursive: true, force: true });
   }
 });
+
+test('no external program ever starts, even when the host allows execution', async () => {
+  const engine = await Engine.create({ store: null });
+  const files = { ...sampleFiles(), 'data/readme.txt': 'x', 'data/tool.sh': '#!/bin/sh\necho 1 > "$1"\n' };
+  const character = await engine.loadCharacter(files);
+  character.setProperty('allowexecute', true);
+  assert.strictEqual(character.expand('{ALLOWEXECUTE}'), 'True');
+  for (const [script, answer] of [
+    ['{SHELL:readme.txt}', 'False'],
+    ['{ENTRUSTtool.sh|1}', 'False'],
+    ['{ENDENTRUST}', 'False'],
+    ['[{RESULT}]', '[]'], // no result file: the tag stays a remnant
+  ]) {
+    assert.strictEqual(stripRemnants(character.expand(script)), answer, script);
+  }
+  await character.unload();
+});
