@@ -74,6 +74,7 @@ async function open(entries, source) {
     setStatus('キャラクタファイル (*.chr) が見つかりません', true);
     return;
   }
+  delete document.body.dataset.opened;
   page.files = files;
   page.source = source;
   $('log').textContent = '';
@@ -81,6 +82,8 @@ async function open(entries, source) {
   select(characterFileName());
   await load();
   check();
+  // What is open, once it is (tests wait for it).
+  document.body.dataset.opened = source;
 }
 
 async function openSample() {

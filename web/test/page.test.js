@@ -8,6 +8,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { chromium } = require('playwright-core');
+const { zipSync } = require('fflate');
 
 const DIST = path.join(__dirname, '..', 'dist');
 const ORIGIN = 'http://playground.test';
@@ -88,6 +89,26 @@ test('the playground talks to the sample, checks edits and keeps variables acros
   assert.strictEqual(await page.evaluate(() => document.querySelectorAll('.turn').length), 0);
   const greeting = await say(page, '');
   assert.match(greeting, /ゆう/);
+
+  // A zip holding the character's folder opens as the folder would.
+  const files = {};
+  const walk = (dir, prefix) => {
+    for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
+      const full = path.join(dir, entry.name);
+      if (entry.isDirectory()) walk(full, `${prefix}${entry.name}/`);
+      else files[`${prefix}${entry.name}`] = fs.readFileSync(full);
+    }
+  };
+  walk(path.join(__dirname, '..', '..', 'samples', 'shiori'), 'shiori/');
+  await page.setInputFiles('#open-zip', { name: 'shiori.zip', mimeType: 'application/zip',
+    buffer: Buffer.from(zipSync(files)) });
+  // The zip is a source of its own, so the character meets the user for
+  // the first time again.
+  await page.waitForSelector('body[data-opened="shiori.zip"]');
+  assert.match(await page.textContent('#status'), /栞/);
+  assert.strictEqual(await page.locator('.turn').count(), 0);
+  assert.match(await say(page, ''), /^いらっしゃいませ。……あ、はじめてのお客さまですね。/);
+
   assert.deepStrictEqual(outside, []);
   assert.deepStrictEqual(errors, []);
 });
