@@ -1,9 +1,12 @@
 // What a JavaScript host needs beyond the six exports: a fixed clock and
 // seed for reproducible conversations (as "kiv chat --seed --now"), and the
 // variables file of a loaded character as it would be written now.
+#include <algorithm>
 #include <optional>
 
 #include "CharacterManager.h"
+#include "Failure.h"
+#include "Replay.h"
 #include "TalkSettings.h"
 #include "Text.h"
 #include "Units.h"
@@ -60,14 +63,33 @@ char16_t* kiv_wasm_variables_path(const char16_t* Path, int32_t PathLength, int3
 }
 
 // Every variable of character Id back to its initial value (empty, 0,
-// false), as "kiv chat"'s :reset. False for an unknown id.
-int32_t kiv_wasm_reset_variables(int32_t Id) {
+// false) but those of List, records of a name (MEMOnn, COUNTnn, FLAGnn) and
+// a value as a transcript's "var" lines give them: "kiv chat"'s :reset, and
+// the start of a replay. Nil when done; else why not, with the variables
+// unchanged ("" for an unknown id).
+char16_t* kiv_wasm_set_variables(int32_t Id, const char16_t* List, int32_t ListLength,
+                                 int32_t* Length) {
   TCharacter* character = CharacterManager.FindCharacter(Id);
-  if (character == nullptr) return 0;
-  character->TextVar = {};
-  character->NumVar = {};
-  character->FlagVar = {};
-  return 1;
+  if (character == nullptr) return wasm::GiveUnits(u"", Length);
+  analysis::TTranscript start;
+  const std::u16string list = wasm::TakeUnits(List, ListLength);
+  for (size_t at = 0; at < list.size();) {
+    const size_t end = std::min(list.find(u'\x1e', at), list.size());
+    const std::u16string record = list.substr(at, end - at);
+    const size_t field = std::min(record.find(u'\x1f'), record.size());
+    start.Variables.emplace_back(record.substr(0, field),
+                                 field < record.size() ? record.substr(field + 1) : u"");
+    at = end + 1;
+  }
+  try {
+    const analysis::TVariables v = analysis::VariablesOf(start, "variables");
+    character->TextVar = v.Text;
+    character->NumVar = v.Number;
+    character->FlagVar = v.Flag;
+  } catch (const analysis::TFailure& e) {
+    return wasm::GiveUnits(analysis::FromUtf8(e.what()), Length);
+  }
+  return nullptr;
 }
 
 }  // extern "C"

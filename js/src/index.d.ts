@@ -77,8 +77,8 @@ export class Character {
   setProperty(key: string, value: string | boolean): string;
   /** The lines that explain the latest think: the entry that answered and the variables that changed. */
   trace(): string[];
-  /** Every variable back to its initial value. */
-  resetVariables(): void;
+  /** Every variable back to its initial value, but those given by name (MEMOnn, COUNTnn, FLAGnn). */
+  resetVariables(start?: Record<string, string>): void;
   /** The variables file as releasing would write it now (kept in the store too); null when none is kept. */
   variablesFile(): Promise<Uint8Array | null>;
   /** Releases the character; its variables file is written (and kept in the store). */

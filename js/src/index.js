@@ -295,9 +295,13 @@ class Character {
     return lines.split('\n').filter(Boolean);
   }
 
-  // Every variable back to its initial value (empty, 0, false).
-  resetVariables() {
-    if (!this.module._kiv_wasm_reset_variables(this.id)) throw new KivError(this.gone());
+  // Every variable back to its initial value (empty, 0, false), but those
+  // given in start by name: { MEMO50: 'ゆう', COUNT51: '3', FLAG60: 'True' }.
+  resetVariables(start = {}) {
+    const list = Object.entries(start).map(([name, value]) => `${name}\x1f${value}\x1e`).join('');
+    const why = unitsCall(this.module, (units, length, cell) =>
+      this.module._kiv_wasm_set_variables(this.id, units, length, cell), list);
+    if (why !== null) throw new KivError(why === '' ? this.gone() : why);
   }
 
   // The variables file as releasing the character would write it now (it is

@@ -139,6 +139,10 @@ test('the trace names the entry that answered and the variables that changed', a
   assert.strictEqual(character.expand('{MEMO50}'), 'ゆう');
   character.resetVariables();
   assert.strictEqual(stripRemnants(character.expand('{MEMO50}')), '');
+  character.resetVariables({ MEMO50: 'しおり\\', COUNT51: '3', FLAG60: 'True' });
+  assert.strictEqual(character.expand('{MEMO50}/{COUNT51}/{FLAG60}'), 'しおり\\/3/True');
+  assert.throws(() => character.resetVariables({ MEMO100: 'x' }), /no variable "MEMO100"/);
+  assert.strictEqual(character.expand('{COUNT51}'), '3');
   await character.unload();
   engine.fixClock(null);
 });

@@ -26,7 +26,7 @@ function parseFlags(text) {
 }
 
 function readTranscript(file) {
-  const transcript = { options: new Map(), steps: [] };
+  const transcript = { options: new Map(), variables: {}, steps: [] };
   fs.readFileSync(file, 'utf8').split('\n').forEach((raw, index) => {
     const line = raw.replace(/\r$/, '');
     const number = index + 1;
@@ -35,7 +35,8 @@ function readTranscript(file) {
       const [name, ...value] = line.slice(7).split(' ');
       transcript.options.set(name, value.join(' '));
     } else if (line.startsWith('var ')) {
-      throw new Error(`${file}:${number}: starting variables are not played here`);
+      const [name, ...value] = line.slice(4).split(' ');
+      transcript.variables[name] = unescape(value.join(' '));
     } else if (line === '>' || line.startsWith('> ')) {
       transcript.steps.push({ kind: 'say', line: number, said: unescape(line.slice(2)) });
     } else if (line === '<' || line.startsWith('< ')) {
@@ -84,8 +85,8 @@ async function replay(engine, characterPath, transcript) {
     return c;
   };
   let character = await load();
-  // A replay starts from the transcript's variables (here: all initial).
-  character.resetVariables();
+  // A replay starts from the transcript's variables, the others initial.
+  character.resetVariables(transcript.variables);
   const turnsPlayed = [];
   try {
     for (const step of transcript.steps) {
