@@ -5,6 +5,7 @@
 #include "Lint.h"
 #include "Session.h"
 #include "VariablesFile.h"
+#include "Witness.h"
 
 namespace kiv::analysis {
 
@@ -15,7 +16,11 @@ TCheckResult CheckCharacter(const std::u16string& CharacterPath, TDiagnosticsSin
     TVariablesFileGuard guard(CharacterPath);
     TSession session(CharacterPath, TTalkSettings(), &Sink);
     session.Character().SetTraceSink(nullptr);
-    LintCharacter(session.Character(), Sink);
+    result.Reachability = LintCharacter(session.Character(), Sink);
+    for (const TWitness& w : result.Reachability.Witnesses) {
+      result.WitnessWhere.push_back(WhereIs(session.Character(), w.Entry));
+    }
+    result.WitnessHolds = CheckWitnesses(session.Character(), result.Reachability.Witnesses);
     // What the load let pass but the character will live without (its
     // variables file, when that would be one of its own files).
     for (const std::string& warning : session.Character().LoadWarnings()) {

@@ -5,13 +5,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "Reachability.h"
 #include "Utils/Diagnostics.h"
 
 namespace kiv::analysis {
 
 struct TCheckResult {
   bool Loaded = false;  // false: the sink has heard why the load failed
+  TReachability Reachability;
+  // For each witness: its entry's "file:line" and whether the engine's own
+  // Answer confirms it (CheckWitnesses).
+  std::vector<std::u16string> WitnessWhere;
+  std::vector<bool> WitnessHolds;
 };
 
 TCheckResult CheckCharacter(const std::u16string& CharacterPath, TDiagnosticsSink& Sink);

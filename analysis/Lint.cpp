@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "Character/Script/KeywordTable.h"
+#include "Conditions.h"
 #include "Data/DataFile.h"
+#include "Reachability.h"
 #include "Session.h"
 #include "Text.h"
 #include "Utils/CharacterFile.h"
@@ -55,11 +57,14 @@ class TLinter {
   TLinter(kiv::TCharacter& Character, TDiagnosticsSink& Sink)
       : FCharacter(Character), FSink(Sink) {}
 
-  void Run() {
+  TReachability Run() {
     CollectScripts();
     for (const TScript& s : FScripts) LintScript(s);
-    Reachability();
+    TReachability reachability = AnalyseReachability(FCharacter);
+    for (const TDiagnostic& d : reachability.Findings) FSink.Report(d);
     Variables();
+    LintConditions(FCharacter, FSetVariables, FSink);
+    return reachability;
   }
 
  private:
@@ -240,131 +245,11 @@ class TLinter {
     }
   }
 
-  // A pattern that every text matches: it matches the empty text and has
-  // no anchor, so it matches at the start of any text.
-  static bool AlwaysMatches(const std::u16string& Pattern) {
-    try {
-      if (kiv::pattern::ParsePattern(Pattern).HasAnchors) return false;
-      return kiv::pattern::Search(*kiv::pattern::Compile(Pattern), u"");
-    } catch (...) {
-      return false;
-    }
-  }
-
-  // Entries of later groups, and later data sets, that can never answer
-  // because an entry before them matches every utterance in a set that
-  // reuses its entries.
-  void Reachability() {
-    auto& c = FCharacter;
-    const auto sets = c.DataSets();
-    std::optional<std::pair<int, uint32_t>> always;  // set, entry: answers every turn
-    for (int s = 0; s < 8; ++s) {
-      kiv::TTessalData& set = *sets[static_cast<size_t>(s)];
-      const size_t count = EntryCount(s);
-      if (always && s < kiv::dsDataC1 && count > 0) {
-        const auto where =
-            sets[static_cast<size_t>(always->first)]->FSources.SourceOf(always->second);
-        const auto first = set.FSources.SourceOf(0);
-        Warn(first.File, first.Line,
-             std::u16string(DataSetName(s)) + u" never answers while " +
-                 DataSetName(always->first) + u" is selected: its entry at " + Where(where) +
-                 u" matches every utterance and is asked first");
-        continue;
-      }
-      if (set.Once()) continue;
-      // The first always-matching entry; every group after its group is
-      // never reached.
-      std::optional<uint32_t> found;
-      for (uint32_t i = 0; i < count && !found; ++i) {
-        if (!IsMarker(s, i) && EntryAlwaysMatches(s, i)) found = i;
-      }
-      if (!found) continue;
-      if (!always && s < kiv::dsDataC1) always = std::pair{s, *found};
-      for (uint32_t i = *found + 1; i < count; ++i) {
-        if (!IsMarker(s, i)) continue;
-        uint32_t last = i + 1;
-        while (last < count && !IsMarker(s, last)) ++last;
-        if (last > i + 1) {
-          const auto begin = set.FSources.SourceOf(i + 1);
-          const auto end = set.FSources.SourceOf(last - 1);
-          Warn(begin.File, begin.Line,
-               u"the " + Decimal(last - i - 1) + u" entr" + (last - i - 1 == 1 ? u"y" : u"ies") +
-                   u" of this priority group (to line " + Decimal(end.Line) + u") never answer" +
-                   (last - i - 1 == 1 ? u"s: " : u": ") + Where(set.FSources.SourceOf(*found)) +
-                   u" in an earlier group of " + DataSetName(s) +
-                   u" (which reuses its entries) matches every utterance");
-        }
-        i = last - 1;
-      }
-    }
-  }
-
-  static std::u16string Where(const kiv::TSourceMap::TSource& S) {
-    if (S.File == nullptr) return u"?";
-    return FromUtf8(kiv::platform::ToNativePath(*S.File)) + u":" + Decimal(S.Line);
-  }
-
-  size_t EntryCount(int S) const {
-    const auto& c = FCharacter;
-    const auto which = static_cast<kiv::TDataSet>(S);
-    switch (S) {
-      case kiv::dsData01:
-      case kiv::dsData02:
-        return c.Data0(which).Data().size();
-      case kiv::dsDataA1:
-      case kiv::dsDataA2:
-        return c.DataA(which).Data().size();
-      case kiv::dsDataB1:
-      case kiv::dsDataB2:
-        return c.DataB(which).Data().size();
-      default:
-        return c.DataC(which).Data().size();
-    }
-  }
-
-  bool IsMarker(int S, uint32_t I) const {
-    const auto& c = FCharacter;
-    const auto which = static_cast<kiv::TDataSet>(S);
-    switch (S) {
-      case kiv::dsData01:
-      case kiv::dsData02:
-        return c.Data0(which).Data()[I].Condition == kiv::kPrior;
-      case kiv::dsDataA1:
-      case kiv::dsDataA2:
-        return c.DataA(which).Data()[I].LastPattern == kiv::kPrior;
-      case kiv::dsDataB1:
-      case kiv::dsDataB2:
-        return c.DataB(which).Data()[I].InputPattern == kiv::kPrior;
-      default:
-        return c.DataC(which).Data()[I].Answer == kiv::kPrior;
-    }
-  }
-
-  bool EntryAlwaysMatches(int S, uint32_t I) const {
-    const auto& c = FCharacter;
-    const auto which = static_cast<kiv::TDataSet>(S);
-    switch (S) {
-      case kiv::dsData01:
-      case kiv::dsData02:
-        return c.Data0(which).Data()[I].Condition == u"TRUE";
-      case kiv::dsDataA1:
-      case kiv::dsDataA2: {
-        const auto& d = c.DataA(which).Data()[I];
-        return AlwaysMatches(d.LastPattern) && AlwaysMatches(d.InputPattern);
-      }
-      case kiv::dsDataB1:
-      case kiv::dsDataB2:
-        return AlwaysMatches(c.DataB(which).Data()[I].InputPattern);
-      default:
-        return true;
-    }
-  }
-
   // Variables that scripts read in their plain forms ({MEMOnn}, {COUNTnn},
   // {FLAGnn}) but no script ever sets.
   void Variables() {
     std::vector<std::pair<std::u16string, const TScript*>> reads;  // first read, in order
-    std::set<std::u16string> sets;
+    std::set<std::u16string>& sets = FSetVariables;
     for (const TScript& s : FScripts) {
       const std::u16string n = kiv::NormalizeText(s.Text);
       for (const std::u16string kind : {u"MEMO", u"COUNT", u"FLAG"}) {
@@ -404,6 +289,7 @@ class TLinter {
   kiv::TCharacter& FCharacter;
   TDiagnosticsSink& FSink;
   std::vector<TScript> FScripts;
+  std::set<std::u16string> FSetVariables;  // the variables some script sets
 };
 
 }  // namespace
@@ -479,8 +365,8 @@ void LintCharacterFile(const std::u16string& Path, TDiagnosticsSink& Sink) {
   }
 }
 
-void LintCharacter(kiv::TCharacter& Character, TDiagnosticsSink& Sink) {
-  TLinter(Character, Sink).Run();
+TReachability LintCharacter(kiv::TCharacter& Character, TDiagnosticsSink& Sink) {
+  return TLinter(Character, Sink).Run();
 }
 
 }  // namespace kiv::analysis

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Character/Character.h"
+#include "Reachability.h"
 #include "Utils/Diagnostics.h"
 
 namespace kiv::analysis {
@@ -17,8 +18,9 @@ namespace kiv::analysis {
 // empty "name". Does nothing for a file that does not exist.
 void LintCharacterFile(const std::u16string& Path, TDiagnosticsSink& Sink);
 
-// Scripts, reachability and variables of a loaded character.
-void LintCharacter(kiv::TCharacter& Character, TDiagnosticsSink& Sink);
+// Scripts, reachability, control conditions and variables of a loaded
+// character. Answers the reachability found (the witnesses).
+TReachability LintCharacter(kiv::TCharacter& Character, TDiagnosticsSink& Sink);
 
 // The edit distance of two texts (for "did you mean").
 size_t EditDistance(std::u16string_view A, std::u16string_view B);

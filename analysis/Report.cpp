@@ -9,13 +9,16 @@ namespace kiv::analysis {
 std::string FormatDiagnostic(const TDiagnostic& d) {
   std::string line = kiv::platform::ToNativePath(d.File);
   if (d.Line > 0) line += ":" + std::to_string(d.Line);
-  line += d.Severity == TSeverity::Error ? ": error: " : ": warning: ";
+  line += d.Severity == TSeverity::Error     ? ": error: "
+          : d.Severity == TSeverity::Warning ? ": warning: "
+                                             : ": info: ";
   line += ToUtf8(d.Message);
   return line;
 }
 
 void TReportPrinter::Report(const TDiagnostic& d) {
-  (d.Severity == TSeverity::Error ? FErrors : FWarnings) += 1;
+  if (d.Severity == TSeverity::Error) ++FErrors;
+  if (d.Severity == TSeverity::Warning) ++FWarnings;
   if (FErrorsOnly && d.Severity != TSeverity::Error) return;
   std::fprintf(FOut, "%s\n", FormatDiagnostic(d).c_str());
   std::fflush(FOut);

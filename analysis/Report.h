@@ -1,6 +1,6 @@
-// Diagnostics as an editor reads them: "file:line: error|warning: message"
-// ("file: error: message" for a finding about the whole file), one a line,
-// counted by severity.
+// Diagnostics as an editor reads them: "file:line: error|warning|info:
+// message" ("file: error: message" for a finding about the whole file), one
+// a line; errors and warnings are counted, info lines are not.
 #pragma once
 
 #include <cstdio>

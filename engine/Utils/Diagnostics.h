@@ -19,7 +19,8 @@
 
 namespace kiv {
 
-enum class TSeverity : uint8_t { Warning, Error };
+// Info: what an analysis could not decide; it says nothing is wrong.
+enum class TSeverity : uint8_t { Warning, Error, Info };
 
 struct TDiagnostic {
   std::u16string File;

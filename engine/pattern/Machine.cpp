@@ -259,6 +259,8 @@ bool TMachine::SearchLarge(std::u16string_view text) const {
   }
 }
 
+std::vector<TInst> ThompsonProgram(const TParseTree& tree) { return TCompiler(tree).Run(); }
+
 size_t TMachine::MemoryBytes() const {
   return FRanges.capacity() * sizeof(TRange) + FTests.capacity() * sizeof(TTest) +
          (FStart.capacity() + FNext.capacity()) * sizeof(uint64_t) +

@@ -67,4 +67,10 @@ class TMachine {
   std::vector<TInst> FInsts;
 };
 
+// The Thompson program the machine is built from: instructions in order,
+// pc 0 the start, falling through to the next instruction, one kMatch at the
+// end. A class test's ranges index tree.Ranges. For analyses that explore
+// the automaton (which texts it can match) rather than run it over a text.
+std::vector<TMachine::TInst> ThompsonProgram(const TParseTree& tree);
+
 }  // namespace kiv::pattern

@@ -9,10 +9,33 @@
 #include "Commands.h"
 #include "Report.h"
 #include "Text.h"
+#include "Transcript.h"
+#include "Witness.h"
 
 namespace kivtool {
 
 using namespace kiv::analysis;
+
+namespace {
+
+// One line a witness; a witness the engine does not confirm is a fault of
+// the analysis, reported as an error rather than printed.
+void PrintWitnesses(const TCheckResult& Result, TReportPrinter& Printer) {
+  const auto& witnesses = Result.Reachability.Witnesses;
+  for (size_t i = 0; i < witnesses.size(); ++i) {
+    const std::string where = ToUtf8(Result.WitnessWhere[i]);
+    if (Result.WitnessHolds[i]) {
+      std::printf("%s: %s\n", where.c_str(), Escape(witnesses[i].Said).c_str());
+    } else {
+      Printer.Report({Result.WitnessWhere[i], 0, kiv::TSeverity::Error,
+                      u"the witness \"" + witnesses[i].Said +
+                          u"\" does not reach this entry through the engine"});
+    }
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace
 
 int RunCheck(int Argc, char** Argv) {
   TCommandSpec command;
@@ -31,8 +54,22 @@ int RunCheck(int Argc, char** Argv) {
       "never answer because an entry before them always matches; variables read but\n"
       "never set; a variables file that would overwrite one of the character's\n"
       "own files. A summary line counts errors and warnings.\n\n"
+      "Reachability is decided from the patterns themselves: an entry of a reusable\n"
+      "set whose every utterance an earlier priority group takes is named with the\n"
+      "entries that take it and such an utterance; a follow-up (set A) whose\n"
+      "last-answer pattern matches no answer of the character, or whose own answer\n"
+      "matches it while it takes every utterance; a control condition that changes\n"
+      "a variable or runs a program, or whose value never changes. A question whose\n"
+      "automaton would pass 20,000 states is an info line (\"undecided\"), which\n"
+      "leaves the exit status alone.\n\n"
       "Exit status: 0 clean, 1 warnings only, 2 errors (or a wrong command line).\n"
       "Nothing is changed: the character's variables file is left as it was.";
+  command.Options = {
+      {"witness", "",
+       "print FILE:LINE: UTTERANCE for every entry that can answer: an utterance that makes\n"
+       "it a candidate, checked with the engine (the report then goes to standard error)"},
+      {"record", "FILE",
+       "with --witness: also write the witnesses as a transcript that kiv replay plays"}};
   command.MinArgs = command.MaxArgs = 1;
   const TArgs args(command, Argc, Argv);
   if (args.HelpAsked()) {
@@ -40,12 +77,20 @@ int RunCheck(int Argc, char** Argv) {
     return 0;
   }
   const std::string& path = args.Positional()[0];
-  TReportPrinter printer(stdout);
+  const bool witness = args.Has("witness");
+  if (args.Has("record") && !witness) throw TUsageError("kiv check: --record needs --witness");
+  std::FILE* report = witness ? stderr : stdout;
+  TReportPrinter printer(report);
   const std::u16string characterPath = FromUtf8(path);
-  const bool loaded = kiv::analysis::CheckCharacter(characterPath, printer).Loaded;
-  std::printf("%s: %d error(s), %d warning(s)%s\n", path.c_str(), printer.Errors(),
-              printer.Warnings(), loaded ? "" : "; the character does not load");
+  const TCheckResult result = kiv::analysis::CheckCharacter(characterPath, printer);
+  const bool loaded = result.Loaded;
+  if (witness && loaded) PrintWitnesses(result, printer);
+  std::fprintf(report, "%s: %d error(s), %d warning(s)%s\n", path.c_str(), printer.Errors(),
+               printer.Warnings(), loaded ? "" : "; the character does not load");
   if (printer.Errors() > 0 || !loaded) return 2;
+  if (const auto file = args.Value("record")) {
+    RecordWitnesses(characterPath, result.Reachability, *file);
+  }
   return printer.Warnings() > 0 ? 1 : 0;
 }
 

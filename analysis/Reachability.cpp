@@ -1,0 +1,565 @@
+// Which entries can answer, from the patterns; see Reachability.h.
+#include "Reachability.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "Data/LiteralIndex.h"
+#include "Inclusion.h"
+#include "Session.h"
+#include "Text.h"
+#include "Utils/TextUtils.h"
+#include "pattern/Literals.h"
+#include "pattern/Pattern.h"
+#include "platform/Path.h"
+
+namespace kiv::analysis {
+namespace {
+
+using pattern::TParseTree;
+
+// A refinement loop adds at least one shadowing entry a round; this many
+// rounds without an answer count as undecided.
+constexpr int kMaxRounds = 64;
+
+std::optional<TParseTree> TryParse(const std::u16string& Pattern) {
+  try {
+    return pattern::ParsePattern(Pattern);
+  } catch (const pattern::EbmREToken&) {
+    return std::nullopt;
+  }
+}
+
+// One pattern, parsed once and compiled for searching.
+struct TPattern {
+  std::u16string Text;
+  TParseTree Tree;
+  std::shared_ptr<const pattern::TProgram> Program;
+  std::unique_ptr<TPatternUnion> Alone;
+
+  bool Search(std::u16string_view s) const { return pattern::Search(*Program, s); }
+};
+
+std::unique_ptr<TPattern> MakePattern(const std::u16string& Text) {
+  auto tree = TryParse(Text);
+  if (!tree) return nullptr;
+  auto p = std::make_unique<TPattern>();
+  p->Text = Text;
+  p->Tree = std::move(*tree);
+  p->Program = pattern::Compile(Text);
+  p->Alone = std::make_unique<TPatternUnion>(std::vector<const TParseTree*>{&p->Tree});
+  return p;
+}
+
+// An entry of a pattern set: its group and its parsed patterns (null when
+// a pattern does not parse: the entry never matches, and the loader has
+// said so).
+struct TEntry {
+  uint32_t Index;
+  uint32_t Group;
+  std::unique_ptr<TPattern> Last;  // set A only
+  std::unique_ptr<TPattern> Input;
+  bool Usable() const { return Input != nullptr; }
+};
+
+TPatternUnion UnionOf(const std::vector<const TPattern*>& Patterns) {
+  std::vector<const TParseTree*> trees;
+  trees.reserve(Patterns.size());
+  for (const TPattern* p : Patterns) trees.push_back(&p->Tree);
+  return TPatternUnion(trees);
+}
+
+std::u16string Quote(const std::u16string& Text) { return u"\"" + Text + u"\""; }
+
+// The texts that are no text at all (an empty union) and every text.
+const TPattern& EveryText() {
+  static const auto p = MakePattern(u"");
+  return *p;
+}
+// Every utterance without a line break or a marker's braces.
+const TPattern& PlainUtterance() {
+  static const auto p = MakePattern(u"^[^{}]+$");
+  return *p;
+}
+
+// Whether a pattern matches every text of Universe (MinLength 1: every
+// utterance; 0: every last answer, the empty one included).
+TFound MatchesEvery(const TPattern& P, size_t MinLength) {
+  // A required literal is missing from some text.
+  if (!pattern::AnalyzeLiterals(P.Tree).Required.empty()) return TFound::Text;
+  TTextQuery q;
+  q.Must = {EveryText().Alone.get()};
+  q.MustNot = P.Alone.get();
+  q.MinLength = MinLength;
+  return FindText(q).Found;
+}
+
+// The outcome of looking for an utterance an entry matches that no earlier
+// entry takes.
+struct TCover {
+  TFound Found = TFound::None;  // Text: reachable; None: dead
+  std::u16string Text;          // Text: the witness
+  std::u16string Taken;         // None: an utterance it matches that Shadows take
+  std::vector<uint32_t> Shadows;
+};
+
+// Refines the set of earlier entries that could cover Self: each text Self
+// matches that the entries so far leave free is tried on all earlier
+// entries (Matching), and the ones that take it join, until a text stays
+// free or the union covers Self.
+TCover FindUncovered(const TPattern& Self,
+                     const std::function<std::vector<uint32_t>(const std::u16string&)>& Matching,
+                     const std::function<const TPattern*(uint32_t)>& PatternOf) {
+  TTextQuery first;
+  first.Must = {Self.Alone.get()};
+  const TTextResult shortest = FindText(first);
+  if (shortest.Found != TFound::Text) return {shortest.Found, {}, {}, {}};
+  TCover cover;
+  std::u16string text = shortest.Text;
+  for (int round = 0; round < kMaxRounds; ++round) {
+    const std::vector<uint32_t> hits = Matching(text);
+    if (hits.empty()) {
+      cover.Found = TFound::Text;
+      cover.Text = text;
+      return cover;
+    }
+    if (cover.Shadows.empty()) cover.Taken = text;
+    for (uint32_t h : hits) {
+      if (std::find(cover.Shadows.begin(), cover.Shadows.end(), h) == cover.Shadows.end()) {
+        cover.Shadows.push_back(h);
+      }
+    }
+    std::vector<const TPattern*> patterns;
+    for (uint32_t s : cover.Shadows) patterns.push_back(PatternOf(s));
+    const TPatternUnion shadows = UnionOf(patterns);
+    TTextQuery q;
+    q.Must = {Self.Alone.get()};
+    q.MustNot = &shadows;
+    const TTextResult free = FindText(q);
+    if (free.Found != TFound::Text) {
+      cover.Found = free.Found;
+      return cover;
+    }
+    text = free.Text;
+  }
+  cover.Found = TFound::Undecided;
+  return cover;
+}
+
+// The fewest shadows worth naming: one that covers Self alone if there is
+// one, else those that stay needed when the others are there.
+std::vector<uint32_t> Minimal(const TPattern& Self, std::vector<uint32_t> Shadows,
+                              const std::function<const TPattern*(uint32_t)>& PatternOf) {
+  auto covers = [&](const std::vector<uint32_t>& ids) {
+    std::vector<const TPattern*> patterns;
+    for (uint32_t s : ids) patterns.push_back(PatternOf(s));
+    const TPatternUnion u = UnionOf(patterns);
+    TTextQuery q;
+    q.Must = {Self.Alone.get()};
+    q.MustNot = &u;
+    return FindText(q).Found == TFound::None;
+  };
+  std::sort(Shadows.begin(), Shadows.end());
+  if (Shadows.size() == 1) return Shadows;
+  for (uint32_t s : Shadows) {
+    if (covers({s})) return {s};
+  }
+  for (size_t i = 0; i < Shadows.size() && Shadows.size() > 1;) {
+    std::vector<uint32_t> rest = Shadows;
+    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
+    if (covers(rest)) {
+      Shadows = std::move(rest);
+    } else {
+      ++i;
+    }
+  }
+  return Shadows;
+}
+
+// The answer as a pattern of the texts it can stand for once each tag is
+// taken as any text: its other characters literally, the whole line.
+std::u16string AnswerShape(const std::u16string& Answer) {
+  std::u16string shape = u"^";
+  int depth = 0;
+  for (char16_t c : Answer) {
+    if (c == u'{') {
+      if (depth++ == 0) shape += u".*";
+      continue;
+    }
+    if (c == u'}' && depth > 0) {
+      --depth;
+      continue;
+    }
+    if (depth > 0) continue;
+    if (std::u16string_view(u".[]()|*+?^$\\").find(c) != std::u16string_view::npos) shape += u'\\';
+    shape += c;
+  }
+  return shape + u"$";
+}
+
+class TAnalyser {
+ public:
+  explicit TAnalyser(const kiv::TCharacter& Character) : FCharacter(Character) {}
+
+  TReachability Run() {
+    const auto closedBy = ClosingEntries();
+    for (int s = kiv::dsDataA1; s <= kiv::dsDataB2; ++s) {
+      if (closedBy[static_cast<size_t>(s)]) continue;
+      Load(s);
+      AnalyseSet(s);
+    }
+    FollowUps(closedBy);
+    return std::move(FResult);
+  }
+
+ private:
+  const kiv::TTessalData& Set(int S) const {
+    return *FCharacter.DataSets()[static_cast<size_t>(S)];
+  }
+  bool IsA(int S) const { return S == kiv::dsDataA1 || S == kiv::dsDataA2; }
+
+  void Report(TEntryRef E, TSeverity Severity, const std::u16string& Message) {
+    const auto source = Set(E.Set).FSources.SourceOf(E.Entry);
+    FResult.Findings.push_back({source.File != nullptr ? *source.File : FCharacter.FileName(),
+                                static_cast<int32_t>(source.Line), Severity, Message});
+  }
+
+  // For every set, the first always-matching entry of a reusable set asked
+  // before it, and the warnings for the sets that closes.
+  std::array<std::optional<TEntryRef>, 8> ClosingEntries() {
+    std::array<std::optional<TEntryRef>, 8> closed;
+    std::optional<TEntryRef> always;
+    for (int s = 0; s < 8; ++s) {
+      const kiv::TTessalData& set = Set(s);
+      const uint32_t count = EntryCount(s);
+      if (always && count > 0) {
+        closed[static_cast<size_t>(s)] = always;
+        Report({s, 0}, TSeverity::Warning,
+               std::u16string(DataSetName(s)) + u" never answers while " +
+                   DataSetName(always->Set) + u" is selected: its entry at " +
+                   WhereIs(FCharacter, *always) + u" matches every utterance and is asked first");
+        continue;
+      }
+      if (set.Once() || always) continue;
+      for (uint32_t i = 0; i < count && !always; ++i) {
+        if (!IsMarker(s, i) && AlwaysMatches(s, i)) always = TEntryRef{s, i};
+      }
+    }
+    return closed;
+  }
+
+  uint32_t EntryCount(int S) const {
+    const auto which = static_cast<kiv::TDataSet>(S);
+    switch (S) {
+      case kiv::dsData01:
+      case kiv::dsData02:
+        return static_cast<uint32_t>(FCharacter.Data0(which).Data().size());
+      case kiv::dsDataA1:
+      case kiv::dsDataA2:
+        return static_cast<uint32_t>(FCharacter.DataA(which).Data().size());
+      case kiv::dsDataB1:
+      case kiv::dsDataB2:
+        return static_cast<uint32_t>(FCharacter.DataB(which).Data().size());
+      default:
+        return static_cast<uint32_t>(FCharacter.DataC(which).Data().size());
+    }
+  }
+
+  bool IsMarker(int S, uint32_t I) const {
+    const auto which = static_cast<kiv::TDataSet>(S);
+    switch (S) {
+      case kiv::dsData01:
+      case kiv::dsData02:
+        return FCharacter.Data0(which).Data()[I].Condition == kiv::kPrior;
+      case kiv::dsDataA1:
+      case kiv::dsDataA2:
+        return FCharacter.DataA(which).Data()[I].LastPattern == kiv::kPrior;
+      case kiv::dsDataB1:
+      case kiv::dsDataB2:
+        return FCharacter.DataB(which).Data()[I].InputPattern == kiv::kPrior;
+      default:
+        return FCharacter.DataC(which).Data()[I].Answer == kiv::kPrior;
+    }
+  }
+
+  bool AlwaysMatches(int S, uint32_t I) const {
+    const auto which = static_cast<kiv::TDataSet>(S);
+    auto every = [](const std::u16string& text, size_t minLength) {
+      const auto p = MakePattern(text);
+      return p != nullptr && MatchesEvery(*p, minLength) == TFound::None;
+    };
+    switch (S) {
+      case kiv::dsData01:
+      case kiv::dsData02:
+        return FCharacter.Data0(which).Data()[I].Condition == u"TRUE";
+      case kiv::dsDataA1:
+      case kiv::dsDataA2: {
+        const auto& d = FCharacter.DataA(which).Data()[I];
+        return every(d.LastPattern, 0) && every(d.InputPattern, 1);
+      }
+      case kiv::dsDataB1:
+      case kiv::dsDataB2:
+        return every(FCharacter.DataB(which).Data()[I].InputPattern, 1);
+      default:
+        return true;
+    }
+  }
+
+  // The entries of a pattern set, parsed, with an index of their utterance
+  // patterns by required literals.
+  void Load(int S) {
+    FEntries.clear();
+    FIndex.Clear();
+    const auto which = static_cast<kiv::TDataSet>(S);
+    uint32_t group = 0;
+    const uint32_t count = EntryCount(S);
+    for (uint32_t i = 0; i < count; ++i) {
+      if (IsMarker(S, i)) {
+        ++group;
+        continue;
+      }
+      TEntry e{i, group, nullptr, nullptr};
+      if (IsA(S)) {
+        const auto& d = FCharacter.DataA(which).Data()[i];
+        e.Last = MakePattern(d.LastPattern);
+        if (e.Last) e.Input = MakePattern(d.InputPattern);
+      } else {
+        e.Input = MakePattern(FCharacter.DataB(which).Data()[i].InputPattern);
+      }
+      if (e.Usable()) FIndex.Add(static_cast<uint32_t>(FEntries.size()), e.Input->Text);
+      FEntries.push_back(std::move(e));
+    }
+    FIndex.Build();
+  }
+
+  // The earlier entries (positions in FEntries below End, passing Keep)
+  // whose utterance patterns match Text.
+  std::vector<uint32_t> Matching(const std::u16string& Text, uint32_t End,
+                                 const std::function<bool(const TEntry&)>& Keep) const {
+    std::vector<uint32_t> ids;
+    FIndex.Candidates(Text, ids);
+    std::vector<uint32_t> hits;
+    for (uint32_t id : ids) {
+      if (id >= End) break;
+      const TEntry& f = FEntries[id];
+      if (f.Usable() && Keep(f) && f.Input->Search(Text)) hits.push_back(id);
+    }
+    return hits;
+  }
+
+  void AnalyseSet(int S) {
+    const bool reusable = !Set(S).Once();
+    uint32_t groupBegin = 0;
+    for (uint32_t at = 0; at < FEntries.size(); ++at) {
+      const TEntry& e = FEntries[at];
+      if (at > 0 && FEntries[at - 1].Group != e.Group) groupBegin = at;
+      if (!e.Usable()) continue;
+      const TEntryRef ref{S, e.Index};
+      std::optional<std::u16string> last;
+      std::function<bool(const TEntry&)> keep = [](const TEntry&) { return true; };
+      if (IsA(S)) {
+        last = LastAnswerFor(*e.Last);
+        if (!last) {
+          // No last answer the pattern matches: the follow-up checks say why.
+          continue;
+        }
+        const std::u16string l = *last;
+        keep = [l](const TEntry& f) { return f.Last->Search(l); };
+      }
+      auto patternOf = [this](uint32_t id) { return FEntries[id].Input.get(); };
+      const TCover found = FindUncovered(
+          *e.Input, [&](const std::u16string& t) { return Matching(t, groupBegin, keep); },
+          patternOf);
+      if (found.Found == TFound::Text) {
+        FResult.Witnesses.push_back({ref, found.Text, last});
+        continue;
+      }
+      if (found.Found == TFound::Undecided) {
+        Undecided(ref);
+        continue;
+      }
+      if (found.Shadows.empty()) continue;  // matches no utterance at all
+      if (!reusable) continue;              // earlier entries get used up
+      if (IsA(S)) {
+        DeadFollowUp(ref, e, groupBegin);
+      } else {
+        Dead(ref, *e.Input, found);
+      }
+    }
+  }
+
+  void Undecided(TEntryRef E) {
+    Report(E, TSeverity::Info,
+           u"undecided whether this entry can answer: the automaton of the question grows past " +
+               Decimal(static_cast<long long>(kStateBound)) + u" states");
+  }
+
+  void Dead(TEntryRef E, const TPattern& Self, const TCover& Found) {
+    auto patternOf = [this](uint32_t id) { return FEntries[id].Input.get(); };
+    const std::vector<uint32_t> shadows = Minimal(Self, Found.Shadows, patternOf);
+    std::u16string names;
+    for (uint32_t s : shadows) {
+      if (!names.empty()) names += u", ";
+      names += WhereIs(FCharacter, {E.Set, FEntries[s].Index});
+    }
+    std::u16string taken = Found.Taken;
+    Report(E, TSeverity::Warning,
+           u"this entry never answers: every utterance it matches is taken by " + names +
+               u" in an earlier priority group of " + DataSetName(E.Set) +
+               u" (which reuses its entries), such as " + Quote(taken));
+  }
+
+  // Set A: the earlier entries whose last-answer patterns match every last
+  // answer this one's does, and whether their utterance patterns cover it.
+  void DeadFollowUp(TEntryRef E, const TEntry& Self, uint32_t GroupBegin) {
+    std::vector<uint32_t> wider;
+    for (uint32_t f = 0; f < GroupBegin; ++f) {
+      const TEntry& other = FEntries[f];
+      if (!other.Usable()) continue;
+      TTextQuery q;
+      q.Must = {Self.Last->Alone.get()};
+      q.MustNot = other.Last->Alone.get();
+      q.MinLength = 0;
+      if (FindText(q).Found == TFound::None) wider.push_back(f);
+    }
+    auto patternOf = [this](uint32_t id) { return FEntries[id].Input.get(); };
+    const TCover found = FindUncovered(
+        *Self.Input,
+        [&](const std::u16string& t) {
+          std::vector<uint32_t> hits;
+          for (uint32_t f : wider) {
+            if (FEntries[f].Input->Search(t)) hits.push_back(f);
+          }
+          return hits;
+        },
+        patternOf);
+    if (found.Found == TFound::None && !found.Shadows.empty()) Dead(E, *Self.Input, found);
+  }
+
+  // A last answer a follow-up's pattern matches: an answer of the
+  // character as stored (normalised, tags as written), else the empty one.
+  std::optional<std::u16string> LastAnswerFor(const TPattern& Last) {
+    for (const std::u16string& a : Answers()) {
+      if (Last.Search(a)) return a;
+    }
+    if (Last.Search(u"")) return std::u16string();
+    return std::nullopt;
+  }
+
+  // Every answer of every set, normalised, each once.
+  const std::vector<std::u16string>& Answers() {
+    if (FAnswersRead) return FAnswers;
+    FAnswersRead = true;
+    std::set<std::u16string> seen;
+    auto add = [&](const std::u16string& a) {
+      const std::u16string n = kiv::NormalizeText(a);
+      if (!n.empty() && seen.insert(n).second) FAnswers.push_back(n);
+    };
+    // The B sets first: their answers need no lead of their own, so a
+    // follow-up's witness is best set up by them.
+    for (int s : {4, 5, 2, 3, 6, 7, 0, 1}) {
+      const auto which = static_cast<kiv::TDataSet>(s);
+      const uint32_t count = EntryCount(s);
+      for (uint32_t i = 0; i < count; ++i) {
+        if (IsMarker(s, i)) continue;
+        if (s <= kiv::dsData02) add(FCharacter.Data0(which).Data()[i].Answer);
+        if (IsA(s)) add(FCharacter.DataA(which).Data()[i].Answer);
+        if (s == kiv::dsDataB1 || s == kiv::dsDataB2) add(FCharacter.DataB(which).Data()[i].Answer);
+        if (s >= kiv::dsDataC1) add(FCharacter.DataC(which).Data()[i].Answer);
+      }
+    }
+    return FAnswers;
+  }
+
+  // The two checks of set A on what the character can say.
+  void FollowUps(const std::array<std::optional<TEntryRef>, 8>& ClosedBy) {
+    std::unique_ptr<TPatternUnion> shapes;
+    std::vector<std::unique_ptr<TPattern>> shapePatterns;
+    for (int s : {kiv::dsDataA1, kiv::dsDataA2}) {
+      if (ClosedBy[static_cast<size_t>(s)]) continue;
+      const auto& data = FCharacter.DataA(static_cast<kiv::TDataSet>(s)).Data();
+      for (uint32_t i = 0; i < data.size(); ++i) {
+        if (IsMarker(s, i)) continue;
+        const auto last = MakePattern(data[i].LastPattern);
+        if (!last) continue;
+        if (!CanFire(*last, shapes, shapePatterns, {s, i})) continue;
+        if (!Set(s).Once()) SelfCapture({s, i}, *last, data[i]);
+      }
+    }
+  }
+
+  bool CanFire(const TPattern& Last, std::unique_ptr<TPatternUnion>& Shapes,
+               std::vector<std::unique_ptr<TPattern>>& ShapePatterns, TEntryRef E) {
+    if (LastAnswerFor(Last)) return true;
+    if (!Shapes) {
+      std::vector<const TPattern*> ps;
+      for (const std::u16string& a : Answers()) {
+        if (a.find(u'{') == std::u16string::npos) continue;
+        auto p = MakePattern(AnswerShape(a));
+        if (!p) continue;
+        ps.push_back(p.get());
+        ShapePatterns.push_back(std::move(p));
+      }
+      Shapes = std::make_unique<TPatternUnion>(UnionOf(ps));
+    }
+    if (!Shapes->Empty()) {
+      TTextQuery q;
+      q.Must = {Last.Alone.get(), Shapes.get()};
+      q.MinLength = 0;
+      q.LineBreaks = false;
+      const TFound found = FindText(q).Found;
+      if (found == TFound::Text) return true;
+      if (found == TFound::Undecided) {
+        Undecided(E);
+        return false;
+      }
+    }
+    Report(E, TSeverity::Warning,
+           u"this follow-up never answers: its last-answer pattern " + Quote(Last.Text) +
+               u" matches no answer the character can give (each tag taken as any text), nor "
+               u"the empty last answer");
+    return false;
+  }
+
+  void SelfCapture(TEntryRef E, const TPattern& Last, const kiv::TDatumA& D) {
+    const std::u16string own = kiv::NormalizeText(D.Answer);
+    if (!Last.Search(own)) return;
+    const auto input = MakePattern(D.InputPattern);
+    if (!input) return;
+    TTextQuery q;
+    q.Must = {PlainUtterance().Alone.get()};
+    q.MustNot = input->Alone.get();
+    q.LineBreaks = false;
+    if (FindText(q).Found != TFound::None) return;
+    Report(E, TSeverity::Warning,
+           u"this follow-up captures every later turn: its own answer matches its last-answer "
+           u"pattern " +
+               Quote(Last.Text) + u", and its utterance pattern " + Quote(D.InputPattern) +
+               u" takes every plain utterance");
+  }
+
+  const kiv::TCharacter& FCharacter;
+  TReachability FResult;
+  std::vector<TEntry> FEntries;
+  kiv::TLiteralIndex FIndex;
+  std::vector<std::u16string> FAnswers;
+  bool FAnswersRead = false;
+};
+
+}  // namespace
+
+std::u16string WhereIs(const kiv::TCharacter& Character, TEntryRef Entry) {
+  const auto source =
+      Character.DataSets()[static_cast<size_t>(Entry.Set)]->FSources.SourceOf(Entry.Entry);
+  if (source.File == nullptr) return u"?";
+  return FromUtf8(kiv::platform::ToNativePath(*source.File)) + u":" + Decimal(source.Line);
+}
+
+TReachability AnalyseReachability(const kiv::TCharacter& Character) {
+  return TAnalyser(Character).Run();
+}
+
+}  // namespace kiv::analysis
