@@ -150,10 +150,15 @@ void RecordWitnesses(const std::u16string& CharacterPath, const TReachability& R
     out.Say(turn.Said, turn.NoAnswer() ? std::nullopt : std::optional(turn.Shown));
     return kiv::NormalizeText(turn.Raw);
   };
-  auto afresh = [&] {
-    session.Reload(nullptr);
+  // A reusable set with no follow-up in it forgets nothing a turn did but
+  // the variables; any other set is loaded again.
+  auto afresh = [&](const TWitness& w) {
+    const bool reusable = !session.Character().DataSets()[static_cast<size_t>(w.Entry.Set)]->Once();
+    if (!reusable || w.LastAnswer) {
+      session.Reload(nullptr);
+      out.Command("reload");
+    }
     session.ResetVariables();
-    out.Command("reload");
     out.Command("reset");
   };
   // The turns that lead to the last answer a witness needs: the setup's own
@@ -179,7 +184,7 @@ void RecordWitnesses(const std::u16string& CharacterPath, const TReachability& R
     // its own seed) until the one the follow-up needs comes.
     bool led = false;
     for (int draw = 0; draw < kSetupDraws && !led; ++draw) {
-      afresh();
+      afresh(w);
       led = lead(w);
     }
     if (led) say(w);

@@ -20,7 +20,8 @@ std::vector<bool> CheckWitnesses(const kiv::TCharacter& Character,
                                  const std::vector<TWitness>& Witnesses);
 
 // Writes a transcript that says every witness to the character loaded
-// afresh ("! reload", "! reset") with only the entry's data set selected,
+// afresh ("! reload", "! reset"; only "! reset" before an entry of a
+// reusable set B, which a turn does not change) with only the entry's data set selected,
 // after a turn that gives the last answer a follow-up needs (when another
 // witness's entry answers it), with a fixed seed and clock, and records
 // what the character answered. Throws TFailure when the file cannot be
