@@ -129,9 +129,102 @@ const CheckCase kCases[] = {
     {"GroupShadowedByCatchAll",
      kStandard,
      {{"data/b.txt", {".*,いつも", "{PRIOR},-", "ねこ,にゃ"}}},
-     "@/data/b.txt:3: warning: the 1 entry of this priority group (to line 3) never answers: "
-     "@/data/b.txt:1 in an earlier group of datab2 (which reuses its entries) matches every "
-     "utterance",
+     "@/data/b.txt:3: warning: this entry never answers: every utterance it matches is taken by "
+     "@/data/b.txt:1 in an earlier priority group of datab2 (which reuses its entries), such as "
+     "\"ねこ\"",
+     1},
+    {"CatchAllDotInEarlierGroup",
+     kStandard,
+     {{"data/b.txt", {".,いつも", "{PRIOR},-", "ねこ,にゃ"}}},
+     "@/data/b.txt:3: warning: this entry never answers: every utterance it matches is taken by "
+     "@/data/b.txt:1 in an earlier priority group of datab2 (which reuses its entries), such as "
+     "\"ねこ\"",
+     1},
+    {"AnchoredCatchAllInEarlierGroup",
+     kStandard,
+     {{"data/b.txt", {"x,y", "^.*$,いつも", "{PRIOR},-", "いぬ|ねこ,にゃ"}}},
+     "@/data/b.txt:4: warning: this entry never answers: every utterance it matches is taken by "
+     "@/data/b.txt:2 in an earlier priority group of datab2 (which reuses its entries), such as "
+     "\"いぬ\"",
+     1},
+    {"SamePatternAgain",
+     kStandard,
+     {{"data/b.txt", {"天気,晴れ", "{PRIOR},-", "天気,雨"}}},
+     "@/data/b.txt:3: warning: this entry never answers: every utterance it matches is taken by "
+     "@/data/b.txt:1 in an earlier priority group of datab2 (which reuses its entries), such as "
+     "\"天気\"",
+     1},
+    {"PatternCoveredByShorterOne",
+     kStandard,
+     {{"data/b.txt", {"天気,晴れ", "{PRIOR},-", "今日の天気,雨"}}},
+     "@/data/b.txt:3: warning: this entry never answers: every utterance it matches is taken by "
+     "@/data/b.txt:1 in an earlier priority group of datab2 (which reuses its entries), such as "
+     "\"今日の天気\"",
+     1},
+    {"PatternCoveredByAlternation",
+     kStandard,
+     {{"data/b.txt", {"天気|雨,どちらも", "{PRIOR},-", "雨,傘"}}},
+     "@/data/b.txt:3: warning: this entry never answers: every utterance it matches is taken by "
+     "@/data/b.txt:1 in an earlier priority group of datab2 (which reuses its entries), such as "
+     "\"雨\"",
+     1},
+    {"PatternCoveredByTwoTogether",
+     kStandard,
+     {{"data/b.txt", {"天気A,前", "x,y", "天気B,後", "{PRIOR},-", "天気[AB],両方"}}},
+     "@/data/b.txt:5: warning: this entry never answers: every utterance it matches is taken by "
+     "@/data/b.txt:1, @/data/b.txt:3 in an earlier priority group of datab2 (which reuses its "
+     "entries), such as \"天気A\"",
+     1},
+    {"AnchorsKeepALaterPatternReachable",
+     kStandard,
+     {{"data/b.txt", {"^天気$,それだけ", "^天気,はじめ", "{PRIOR},-", "天気,どこでも"}}},
+     "@/c.chr: 0 error(s), 0 warning(s)",
+     0},
+    {"OnceOnlySetShadowsNothing",
+     {{"version", "210"},
+      {"name", "テスト"},
+      {"folder", "data"},
+      {"datab1", "b1.txt"},
+      {"datab2", "b.txt"}},
+     {{"data/b1.txt", {".,いつも", "{PRIOR},-", "ねこ,にゃ"}}, {"data/b.txt", {"いぬ,わん"}}},
+     "@/c.chr: 0 error(s), 0 warning(s)",
+     0},
+    {"CatchAllEndingDatab2SilencesDatac2",
+     {{"version", "210"},
+      {"name", "テスト"},
+      {"folder", "data"},
+      {"datab2", "b.txt"},
+      {"datac2", "c.txt"}},
+     {{"data/b.txt", {"ねこ,にゃ", ".,ふーん"}}, {"data/c.txt", {"ひまだなあ"}}},
+     "@/data/c.txt:1: warning: datac2 never answers while datab2 is selected: its entry at "
+     "@/data/b.txt:2 matches every utterance and is asked first",
+     1},
+    {"FollowUpThatNeverFires",
+     With(kStandard, "dataa2", "a.txt"),
+     {{"data/b.txt", {"天気,晴れですね"}}, {"data/a.txt", {"雨ですね,うん,そうですね"}}},
+     "@/data/a.txt:1: warning: this follow-up never answers: its last-answer pattern \"雨ですね\" "
+     "matches no answer the character can give (each tag taken as any text), nor the empty last "
+     "answer",
+     1},
+    {"FollowUpThatCapturesEveryTurn",
+     With(kStandard, "dataa2", "a.txt"),
+     {{"data/b.txt", {"お茶,紅茶とコーヒー、どちらにしますか？"}},
+      {"data/a.txt", {"紅茶とコーヒー,.,うちには紅茶とコーヒーしかなくて"}}},
+     "@/data/a.txt:1: warning: this follow-up captures every later turn: its own answer matches "
+     "its last-answer pattern \"紅茶とコーヒー\", and its utterance pattern \".\" takes every "
+     "plain utterance",
+     1},
+    {"EffectInCondition",
+     With(kStandard, "data02", "c.txt"),
+     {{"data/b.txt", {"x,y"}}, {"data/c.txt", {"{COUNT01++}{>{COUNT01}|3},もう三回目ですね"}}},
+     "@/data/c.txt:1: warning: this condition has an effect: {COUNT01++} changes COUNT01 every "
+     "time data02 is asked, whether or not the entry answers (put it in the answer)",
+     1},
+    {"ConstantCondition",
+     With(kStandard, "data02", "c.txt"),
+     {{"data/b.txt", {"x,y"}}, {"data/c.txt", {"{EQ{MEMO54}|},まだ聞いていませんね"}}},
+     "@/data/c.txt:1: warning: this condition is always False: {MEMO54} is never set, so the "
+     "value never changes (unless the variables file holds one); the entry never answers",
      1},
     {"DataSetShadowedByTrueCondition",
      {{"version", "210"},
@@ -240,6 +333,25 @@ TEST(Check, LeavesTheVariablesFileAlone) {
   dir.WriteLines("data/b.txt", {"x,y"});
   ASSERT_EQ(RunKiv({"check", dir.Path().string() + "/c.chr"}).Status, 0);
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "data" / "c.tvs"));
+}
+
+TEST(Check, WitnessesEveryEntryAndRecordsThemForReplay) {
+  TempDir dir;
+  WriteCharacter(dir, "c.chr", With(With(kStandard, "datab1", "b1.txt"), "dataa2", "a.txt"));
+  dir.WriteLines("data/b.txt", {"天気,晴れですか？", "{PRIOR},-", "今日の天気,雨", "^あ$,ok"});
+  dir.WriteLines("data/b1.txt", {"ねこ,にゃ", "{PRIOR},-", "ね,ね？"});
+  dir.WriteLines("data/a.txt", {"晴れですか,はい,よかった"});
+  const std::string folder = dir.Path().string();
+  const std::string transcript = folder + "/w.transcript";
+  const ToolResult r = RunKiv({"check", "--witness", "--record", transcript, folder + "/c.chr"});
+  // The dead entry (line 3 of b.txt) has none; the report went to stderr.
+  EXPECT_EQ(r.Out, folder + "/data/a.txt:1: はい\n" + folder + "/data/b1.txt:1: ねこ\n" + folder +
+                       "/data/b1.txt:3: ね\n" + folder + "/data/b.txt:1: 天気\n" + folder +
+                       "/data/b.txt:4: あ\n");
+  EXPECT_EQ(r.Status, 1);
+  const ToolResult replay = RunKiv({"replay", folder + "/c.chr", transcript});
+  EXPECT_EQ(replay.Status, 0) << replay.Out;
+  EXPECT_NE(replay.Out.find("6 turn(s), 0 differ"), std::string::npos) << replay.Out;
 }
 
 TEST(Check, EveryBundledSampleIsClean) {
