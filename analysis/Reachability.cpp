@@ -441,12 +441,21 @@ class TAnalyser {
 
   // A last answer a follow-up's pattern matches: an answer of the
   // character as stored (normalised, tags as written), else the empty one.
+  // Follow-ups on one question share their last-answer pattern: each is
+  // looked for once.
   std::optional<std::u16string> LastAnswerFor(const TPattern& Last) {
+    const auto known = FLastAnswers.find(Last.Text);
+    if (known != FLastAnswers.end()) return known->second;
+    std::optional<std::u16string> found;
     for (const std::u16string& a : Answers()) {
-      if (Last.Search(a)) return a;
+      if (Last.Search(a)) {
+        found = a;
+        break;
+      }
     }
-    if (Last.Search(u"")) return std::u16string();
-    return std::nullopt;
+    if (!found && Last.Search(u"")) found = std::u16string();
+    FLastAnswers.emplace(Last.Text, found);
+    return found;
   }
 
   // Every answer of every set, normalised, each once.
@@ -547,6 +556,7 @@ class TAnalyser {
   kiv::TLiteralIndex FIndex;
   std::vector<std::u16string> FAnswers;
   bool FAnswersRead = false;
+  std::map<std::u16string, std::optional<std::u16string>> FLastAnswers;
 };
 
 }  // namespace
