@@ -2,6 +2,7 @@
 #include "Reachability.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -247,8 +248,23 @@ class TAnalyser {
       for (uint32_t i = 0; i < count && !always; ++i) {
         if (!IsMarker(s, i) && AlwaysMatches(s, i)) always = TEntryRef{s, i};
       }
+      // The pattern sets find these among their dead entries, with an
+      // utterance; here those of the other kinds.
+      if (always && (s <= kiv::dsData02 || s >= kiv::dsDataC1)) LaterGroupsDead(*always, count);
     }
     return closed;
+  }
+
+  void LaterGroupsDead(TEntryRef Always, uint32_t Count) {
+    uint32_t i = Always.Entry + 1;
+    while (i < Count && !IsMarker(Always.Set, i)) ++i;
+    for (; i < Count; ++i) {
+      if (IsMarker(Always.Set, i)) continue;
+      Report({Always.Set, i}, TSeverity::Warning,
+             u"this entry never answers: " + WhereIs(FCharacter, Always) +
+                 u" in an earlier priority group of " + DataSetName(Always.Set) +
+                 u" (which reuses its entries) answers every time it is asked");
+    }
   }
 
   uint32_t EntryCount(int S) const {

@@ -214,6 +214,12 @@ const CheckCase kCases[] = {
      "its last-answer pattern \"紅茶とコーヒー\", and its utterance pattern \".\" takes every "
      "plain utterance",
      1},
+    {"RemarkAfterReusableGroup",
+     With(kStandard, "datac2", "c.txt"),
+     {{"data/b.txt", {"x,y"}}, {"data/c.txt", {"ふむ", "{PRIOR}", "へえ"}}},
+     "@/data/c.txt:3: warning: this entry never answers: @/data/c.txt:1 in an earlier priority "
+     "group of datac2 (which reuses its entries) answers every time it is asked",
+     1},
     {"EffectInCondition",
      With(kStandard, "data02", "c.txt"),
      {{"data/b.txt", {"x,y"}}, {"data/c.txt", {"{COUNT01++}{>{COUNT01}|3},もう三回目ですね"}}},
