@@ -20,14 +20,18 @@ namespace {
 constexpr int kSetupDraws = 40;
 constexpr int kMaxLead = 3;
 
-// The files a set was loaded from, in load order.
+// The files a set was loaded from, in load order (a file listed twice is
+// loaded twice: its lines start again).
 std::vector<std::u16string> FilesOf(const kiv::TTessalData& Set, size_t Count) {
   std::vector<std::u16string> files;
+  uint32_t line = 0;
   for (uint32_t i = 0; i < Count; ++i) {
     const auto source = Set.FSources.SourceOf(i);
-    if (source.File != nullptr && (files.empty() || files.back() != *source.File)) {
+    if (source.File == nullptr) continue;
+    if (files.empty() || files.back() != *source.File || source.Line <= line) {
       files.push_back(*source.File);
     }
+    line = source.Line;
   }
   return files;
 }
