@@ -75,7 +75,7 @@ TPatternUnion UnionOf(const std::vector<const TPattern*>& Patterns) {
 
 std::u16string Quote(const std::u16string& Text) { return u"\"" + Text + u"\""; }
 
-// The texts that are no text at all (an empty union) and every text.
+// Every text: the empty pattern matches at every position.
 const TPattern& EveryText() {
   static const auto p = MakePattern(u"");
   return *p;
