@@ -397,7 +397,13 @@ class TAnalyser {
         Undecided(ref);
         continue;
       }
-      if (found.Shadows.empty()) continue;  // matches no utterance at all
+      if (found.Shadows.empty()) {
+        Report(ref, TSeverity::Warning,
+               u"this entry never answers: its utterance pattern " + Quote(e.Input->Text) +
+                   u" matches no utterance (an utterance is never empty and arrives "
+                   u"normalised: upper-case ASCII letters, ASCII digits)");
+        continue;
+      }
       if (!reusable) continue;              // earlier entries get used up
       if (IsA(S)) {
         DeadFollowUp(ref, e, groupBegin);

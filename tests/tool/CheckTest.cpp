@@ -214,6 +214,13 @@ const CheckCase kCases[] = {
      "its last-answer pattern \"紅茶とコーヒー\", and its utterance pattern \".\" takes every "
      "plain utterance",
      1},
+    {"PatternMatchingNoUtterance",
+     kStandard,
+     {{"data/b.txt", {"x,y", "\\141,小文字"}}},
+     "@/data/b.txt:2: warning: this entry never answers: its utterance pattern \"\\141\" matches "
+     "no utterance (an utterance is never empty and arrives normalised: upper-case ASCII "
+     "letters, ASCII digits)",
+     1},
     {"RemarkAfterReusableGroup",
      With(kStandard, "datac2", "c.txt"),
      {{"data/b.txt", {"x,y"}}, {"data/c.txt", {"ふむ", "{PRIOR}", "へえ"}}},
