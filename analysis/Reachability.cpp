@@ -404,7 +404,7 @@ class TAnalyser {
                    u"normalised: upper-case ASCII letters, ASCII digits)");
         continue;
       }
-      if (!reusable) continue;              // earlier entries get used up
+      if (!reusable) continue;  // earlier entries get used up
       if (IsA(S)) {
         DeadFollowUp(ref, e, groupBegin);
       } else {
