@@ -59,6 +59,7 @@ std::unique_ptr<TPattern> MakePattern(const std::u16string& Text) {
 // a pattern does not parse: the entry never matches, and the loader has
 // said so).
 struct TEntry {
+  int Set;
   uint32_t Index;
   uint32_t Group;
   std::unique_ptr<TPattern> Last;  // set A only
@@ -206,13 +207,13 @@ class TAnalyser {
   explicit TAnalyser(const kiv::TCharacter& Character) : FCharacter(Character) {}
 
   TReachability Run() {
-    const auto closedBy = ClosingEntries();
+    FClosedBy = ClosingEntries();
     for (int s = kiv::dsDataA1; s <= kiv::dsDataB2; ++s) {
-      if (closedBy[static_cast<size_t>(s)]) continue;
+      if (FClosedBy[static_cast<size_t>(s)]) continue;
       Load(s);
       AnalyseSet(s);
     }
-    FollowUps(closedBy);
+    FollowUps(FClosedBy);
     return std::move(FResult);
   }
 
@@ -329,15 +330,17 @@ class TAnalyser {
   void Load(int S) {
     FEntries.clear();
     FIndex.Clear();
+    if (S == kiv::dsDataB2) AddFollowUpsOnEveryAnswer();
     const auto which = static_cast<kiv::TDataSet>(S);
-    uint32_t group = 0;
+    // Group 0 holds what an earlier set always takes first.
+    uint32_t group = 1;
     const uint32_t count = EntryCount(S);
     for (uint32_t i = 0; i < count; ++i) {
       if (IsMarker(S, i)) {
         ++group;
         continue;
       }
-      TEntry e{i, group, nullptr, nullptr};
+      TEntry e{S, i, group, nullptr, nullptr};
       if (IsA(S)) {
         const auto& d = FCharacter.DataA(which).Data()[i];
         e.Last = MakePattern(d.LastPattern);
@@ -349,6 +352,23 @@ class TAnalyser {
       FEntries.push_back(std::move(e));
     }
     FIndex.Build();
+  }
+
+  // The follow-ups of the reusable A set whose last-answer patterns match
+  // every last answer: set A is asked before set B, so whatever they take,
+  // set B never sees.
+  void AddFollowUpsOnEveryAnswer() {
+    if (FClosedBy[kiv::dsDataA2]) return;
+    const auto& data = FCharacter.DataA(kiv::dsDataA2).Data();
+    for (uint32_t i = 0; i < data.size(); ++i) {
+      if (IsMarker(kiv::dsDataA2, i)) continue;
+      TEntry e{kiv::dsDataA2, i, 0, MakePattern(data[i].LastPattern), nullptr};
+      if (!e.Last || MatchesEvery(*e.Last, 0) != TFound::None) continue;
+      e.Input = MakePattern(data[i].InputPattern);
+      if (!e.Usable()) continue;
+      FIndex.Add(static_cast<uint32_t>(FEntries.size()), e.Input->Text);
+      FEntries.push_back(std::move(e));
+    }
   }
 
   // The earlier entries (positions in FEntries below End, passing Keep)
@@ -372,7 +392,7 @@ class TAnalyser {
     for (uint32_t at = 0; at < FEntries.size(); ++at) {
       const TEntry& e = FEntries[at];
       if (at > 0 && FEntries[at - 1].Group != e.Group) groupBegin = at;
-      if (!e.Usable()) continue;
+      if (!e.Usable() || e.Set != S) continue;
       const TEntryRef ref{S, e.Index};
       std::optional<std::u16string> last;
       std::function<bool(const TEntry&)> keep = [](const TEntry&) { return true; };
@@ -423,15 +443,23 @@ class TAnalyser {
     auto patternOf = [this](uint32_t id) { return FEntries[id].Input.get(); };
     const std::vector<uint32_t> shadows = Minimal(Self, Found.Shadows, patternOf);
     std::u16string names;
+    bool ownSet = true;
     for (uint32_t s : shadows) {
+      const TEntry& f = FEntries[s];
       if (!names.empty()) names += u", ";
-      names += WhereIs(FCharacter, {E.Set, FEntries[s].Index});
+      names += WhereIs(FCharacter, {f.Set, f.Index});
+      if (f.Set != E.Set) {
+        names += u" (" + std::u16string(DataSetName(f.Set)) +
+                 u", asked first, whose last-answer pattern matches every last answer)";
+        ownSet = false;
+      }
     }
-    std::u16string taken = Found.Taken;
     Report(E, TSeverity::Warning,
            u"this entry never answers: every utterance it matches is taken by " + names +
-               u" in an earlier priority group of " + DataSetName(E.Set) +
-               u" (which reuses its entries), such as " + Quote(taken));
+               (ownSet ? u" in an earlier priority group of " + std::u16string(DataSetName(E.Set)) +
+                             u" (which reuses its entries)"
+                       : u"") +
+               u", such as " + Quote(Found.Taken));
   }
 
   // Set A: the earlier entries whose last-answer patterns match every last
@@ -574,6 +602,7 @@ class TAnalyser {
 
   const kiv::TCharacter& FCharacter;
   TReachability FResult;
+  std::array<std::optional<TEntryRef>, 8> FClosedBy;
   std::vector<TEntry> FEntries;
   kiv::TLiteralIndex FIndex;
   std::vector<std::u16string> FAnswers;

@@ -221,6 +221,13 @@ const CheckCase kCases[] = {
      "no utterance (an utterance is never empty and arrives normalised: upper-case ASCII "
      "letters, ASCII digits)",
      1},
+    {"FollowUpOnEveryAnswerTakesAPatternFirst",
+     With(kStandard, "dataa2", "a.txt"),
+     {{"data/b.txt", {"天気,晴れ", "雨,傘をどうぞ"}}, {"data/a.txt", {".*,雨|雪,冷えますね"}}},
+     "@/data/b.txt:2: warning: this entry never answers: every utterance it matches is taken by "
+     "@/data/a.txt:1 (dataa2, asked first, whose last-answer pattern matches every last answer), "
+     "such as \"雨\"",
+     1},
     {"RemarkAfterReusableGroup",
      With(kStandard, "datac2", "c.txt"),
      {{"data/b.txt", {"x,y"}}, {"data/c.txt", {"ふむ", "{PRIOR}", "へえ"}}},
