@@ -26,6 +26,20 @@ class TMachine {
   // True when the pattern matches somewhere in the text.
   bool Search(std::u16string_view text) const;
 
+  // How far the automaton follows the text from one starting position:
+  // the position and the count of characters consumed before every thread
+  // died (a thread that reaches the end of the pattern counts to there).
+  // Anchor: the stretch ended, or never began, only because a "^" or "$"
+  // did not hold; the character it stopped at is counted. For tools that
+  // explain a failed search; it takes time proportional to the square of
+  // the text's length, so the engine never calls it.
+  struct TFollowed {
+    size_t Start = 0;
+    size_t Length = 0;
+    bool Anchor = false;
+  };
+  TFollowed Follow(std::u16string_view text) const;
+
   // Heap bytes held by the tables, for measurements.
   size_t MemoryBytes() const;
 
@@ -51,6 +65,8 @@ class TMachine {
   bool Matches(const TTest& t, char16_t c) const;
   bool SearchSmall(std::u16string_view text) const;
   bool SearchLarge(std::u16string_view text) const;
+  TFollowed FollowSmall(std::u16string_view text, size_t from) const;
+  TFollowed FollowLarge(std::u16string_view text, size_t from) const;
   void BuildSmall(const std::vector<TInst>& insts);
 
   std::vector<TRange> FRanges;
