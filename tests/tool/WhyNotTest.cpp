@@ -145,5 +145,15 @@ TEST(WhyNotCommand, TraceAllTellsTheFateOfEveryEntry) {
             "kiv chat: --trace takes no value or =all, not \"some\"\n");
 }
 
+TEST(WhyNotCommand, HelpTextsNameWhyNotAndTraceAll) {
+  WhyNotCharacter c;
+  EXPECT_NE(RunKiv({"chat", c.File()}, ":help\n").Out.find("  :whynot FILE:LINE\n"),
+            std::string::npos);
+  const std::string help = RunKiv({"chat", "--help"}).Out;
+  EXPECT_NE(help.find("\n  --trace[=all] "), std::string::npos) << help;
+  EXPECT_NE(help.find("  :whynot FILE:LINE\n"), std::string::npos);
+  EXPECT_NE(RunKiv({"replay", "--help"}).Out.find("\n  --coverage[=FILE] "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kiv::test

@@ -63,10 +63,10 @@ TCommandSpec ChatSpec() {
       "input, :quit, Ctrl-C and SIGTERM release the character, which writes its variables\n"
       "file. CHARACTER-FILE defaults to $KIV_CHARACTER.";
   command.Options = TalkOptions();
-  command.Options.push_back(
-      {"trace", "[=all]",
-       "explain every turn after its answer (as :why); --trace=all also tells the\n"
-       "fate of every entry of the character (as :whynot); default: off"});
+  command.Options.push_back({"trace", "[=all]",
+                             "explain every turn after its answer (as :why);\n"
+                             "--trace=all also tells the fate of every entry of\n"
+                             "the character (as :whynot); default: off"});
   command.Options.push_back(
       {"record", "FILE",
        "write the conversation to FILE as a transcript for kiv replay; it holds the\n"

@@ -81,13 +81,14 @@ int RunReplay(int Argc, char** Argv) {
       "TRANSCRIPT:LINE. The character's variables file is left as it was. Exit status:\n"
       "0 every turn as recorded, 1 some differ, 2 a transcript or the character cannot\n"
       "be used.";
-  command.Options = {
-      {"trace", "", "explain each turn that differs (as chat's :why); default: off"},
-      {"coverage", "[=FILE]",
-       "report which entries answered at least once over all the transcripts, per\n"
-       "data set and per data file, with the entries that never answered, and write\n"
-       "an lcov tracefile to FILE (draw it with: genhtml FILE --output-directory\n"
-       "coverage-html); default: off; FILE defaults to coverage.info"}};
+  command.Options = {{"trace", "", "explain each turn that differs (as chat's :why); default: off"},
+                     {"coverage", "[=FILE]",
+                      "report which entries answered at least once over\n"
+                      "all the transcripts, per data set and per data\n"
+                      "file, with the entries that never answered, and\n"
+                      "write an lcov tracefile to FILE (draw it with:\n"
+                      "genhtml FILE --output-directory coverage-html);\n"
+                      "default: off; FILE defaults to coverage.info"}};
   command.Details =
       "A transcript is UTF-8 text; \"#\" lines and empty lines are comments. In order:\n"
       "  option NAME [VALUE]   a chat option --NAME (seed, now, flags, nickname, ...)\n"
