@@ -2,6 +2,7 @@
 #include "WhyNot.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "Data/DataFile.h"
@@ -179,9 +180,14 @@ std::u16string NotAsked(const kiv::TCharacter& C, const kiv::TThinkTrace& T, int
   return u"an earlier set answered";
 }
 
+// The candidates of each set's winning group, listed once for all the
+// entries of the set that it shadowed.
+using TCandidateLists = std::array<std::optional<std::u16string>, 8>;
+
 // The fate of a selected, asked, non-marker entry in group Group.
 std::vector<std::u16string> FateInSet(const kiv::TCharacter& C, const TTurnResult& Turn,
-                                      TEntryRef R, const TFacts& F, uint32_t Group) {
+                                      TEntryRef R, const TFacts& F, uint32_t Group,
+                                      TCandidateLists& Lists) {
   const kiv::TThinkTrace& t = *Turn.Trace;
   const kiv::TChoice& choice = t.Choices[static_cast<size_t>(R.DataSet)];
   const std::u16string set(DataSetName(R.DataSet));
@@ -198,9 +204,11 @@ std::vector<std::u16string> FateInSet(const kiv::TCharacter& C, const TTurnResul
   }
   const TRule rule = RuleOf(t, R, F);
   if (choice.Entry >= 0 && choice.Group < Group) {
+    std::optional<std::u16string>& listed = Lists[static_cast<size_t>(R.DataSet)];
+    if (!listed) listed = Listed(CandidatesOf(C, t, R.DataSet));
     std::vector<std::u16string> lines{u"an earlier group had candidates: group " +
-                                      Decimal(choice.Group + 1) + u" of " + set + u" (" +
-                                      Listed(CandidatesOf(C, t, R.DataSet)) + u")"};
+                                      Decimal(choice.Group + 1) + u" of " + set + u" (" + *listed +
+                                      u")"};
     if (IsControl(R.DataSet)) {
       lines.push_back(u"its condition was not evaluated: the walk stops at that group");
     } else if (rule.Matched) {
@@ -221,7 +229,7 @@ std::vector<std::u16string> FateInSet(const kiv::TCharacter& C, const TTurnResul
 
 // The fate, without the line that names the entry.
 std::vector<std::u16string> Fate(const kiv::TCharacter& C, const TTurnResult& Turn, TEntryRef R,
-                                 const TFacts& F, uint32_t Group) {
+                                 const TFacts& F, uint32_t Group, TCandidateLists& Lists) {
   const std::u16string set(DataSetName(R.DataSet));
   if (F.Marker) return {u"it is a {PRIOR} marker: it ends a group and is never a candidate"};
   if ((Turn.Flags >> R.DataSet & 1) == 0) {
@@ -231,7 +239,7 @@ std::vector<std::u16string> Fate(const kiv::TCharacter& C, const TTurnResult& Tu
   if ((Turn.Trace->Asked >> R.DataSet & 1) == 0) {
     return {u"its set " + set + u" was not asked: " + NotAsked(C, *Turn.Trace, R.DataSet)};
   }
-  return FateInSet(C, Turn, R, F, Group);
+  return FateInSet(C, Turn, R, F, Group, Lists);
 }
 
 std::u16string Describe(const kiv::TCharacter& C, TEntryRef R, const TFacts& F, uint32_t Group) {
@@ -310,7 +318,8 @@ std::vector<std::u16string> WhyNot(const kiv::TCharacter& Character, const TTurn
     lines.push_back(*none);
     return lines;
   }
-  for (std::u16string& line : Fate(Character, Turn, Entry, facts, group)) {
+  TCandidateLists lists;
+  for (std::u16string& line : Fate(Character, Turn, Entry, facts, group, lists)) {
     lines.push_back(std::move(line));
   }
   return lines;
@@ -319,6 +328,7 @@ std::vector<std::u16string> WhyNot(const kiv::TCharacter& Character, const TTurn
 std::vector<std::u16string> EveryFate(const kiv::TCharacter& Character, const TTurnResult& Turn) {
   if (auto none = NoTrace(Turn)) return {*none};
   std::vector<std::u16string> lines;
+  TCandidateLists lists;
   for (int set = kiv::dsData01; set <= kiv::dsDataC2; ++set) {
     const std::u16string name(DataSetName(set));
     const size_t count = EntryCount(Character, set);
@@ -339,7 +349,7 @@ std::vector<std::u16string> EveryFate(const kiv::TCharacter& Character, const TT
         continue;
       }
       std::u16string line = EntryPlace(Character, {set, i}) + u": " + name + u": ";
-      const auto fate = Fate(Character, Turn, {set, i}, facts, group);
+      const auto fate = Fate(Character, Turn, {set, i}, facts, group, lists);
       for (size_t k = 0; k < fate.size(); ++k) line += (k ? u"; " : u"") + fate[k];
       lines.push_back(std::move(line));
     }
