@@ -259,7 +259,7 @@ bool TMachine::SearchLarge(std::u16string_view text) const {
   }
 }
 
-TMachine::TFollowed TMachine::Follow(std::u16string_view text) const {
+TFollowed TMachine::Follow(std::u16string_view text) const {
   TFollowed best;
   for (size_t p = 0; p < text.size(); ++p) {
     const TFollowed f = FInsts.empty() ? FollowSmall(text, p) : FollowLarge(text, p);
@@ -271,7 +271,7 @@ TMachine::TFollowed TMachine::Follow(std::u16string_view text) const {
 // SearchSmall's steps from one start only: no thread joins on the way.
 // Where every thread dies, the same step with every anchor holding tells
 // whether an anchor stopped it.
-TMachine::TFollowed TMachine::FollowSmall(std::u16string_view text, size_t from) const {
+TFollowed TMachine::FollowSmall(std::u16string_view text, size_t from) const {
   const uint64_t accept = uint64_t{1} << FStateCount;
   const bool anchored = FContexts > 1;
   constexpr uint32_t kAnyLine = kAtLineStart | kAtLineEnd;
@@ -303,7 +303,7 @@ TMachine::TFollowed TMachine::FollowSmall(std::u16string_view text, size_t from)
 }
 
 // SearchLarge's steps from one start only, with the same test of anchors.
-TMachine::TFollowed TMachine::FollowLarge(std::u16string_view text, size_t from) const {
+TFollowed TMachine::FollowLarge(std::u16string_view text, size_t from) const {
   std::vector<uint32_t> current, next, stack;
   std::vector<uint32_t> mark(FInsts.size(), UINT32_MAX);
   uint32_t gen = 0;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pattern/Pattern.h"
 #include "pattern/PatternParser.h"
 
 namespace kiv::pattern {
@@ -26,18 +27,9 @@ class TMachine {
   // True when the pattern matches somewhere in the text.
   bool Search(std::u16string_view text) const;
 
-  // How far the automaton follows the text from one starting position:
-  // the position and the count of characters consumed before every thread
-  // died (a thread that reaches the end of the pattern counts to there).
-  // Anchor: the stretch ended, or never began, only because a "^" or "$"
-  // did not hold; the character it stopped at is counted. For tools that
-  // explain a failed search; it takes time proportional to the square of
-  // the text's length, so the engine never calls it.
-  struct TFollowed {
-    size_t Start = 0;
-    size_t Length = 0;
-    bool Anchor = false;
-  };
+  // How far the automaton follows the text from one starting position
+  // (pattern::Follow in Pattern.h). Takes time proportional to the square
+  // of the text's length, so the engine never calls it.
   TFollowed Follow(std::u16string_view text) const;
 
   // Heap bytes held by the tables, for measurements.

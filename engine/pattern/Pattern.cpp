@@ -89,8 +89,7 @@ size_t ProgramBytes(const TProgram& program) { return program.Bytes(); }
 // The same automaton a search runs, built even where exact literals would
 // answer the search alone.
 TFollowed Follow(std::u16string_view pattern, std::u16string_view text) {
-  const TMachine::TFollowed followed = TMachine(ParsePattern(pattern)).Follow(text);
-  return {followed.Start, followed.Length, followed.Anchor};
+  return TMachine(ParsePattern(pattern)).Follow(text);
 }
 
 void TbmRExp::SetPattern(std::u16string Pattern) {
