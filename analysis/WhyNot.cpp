@@ -88,7 +88,6 @@ std::u16string WhereItFailed(const std::u16string& Pattern, const std::u16string
 
 // What the entry's own rule said about the turn.
 struct TRule {
-  bool Evaluated = true;  // false: a condition the walk never reached
   bool Matched = false;
   std::u16string Why;  // when it did not match
 };
@@ -112,24 +111,23 @@ TRule RuleOf(const kiv::TThinkTrace& T, TEntryRef R, const TFacts& F) {
   if (IsControl(R.DataSet)) {
     for (const kiv::TConditionTrial& trial : T.Conditions[static_cast<size_t>(R.DataSet)]) {
       if (trial.Entry != R.Entry) continue;
-      if (kiv::NormalizeText(trial.Expanded) == u"TRUE") return {true, true, {}};
-      return {true, false,
-              u"its condition expanded to " + Quoted(trial.Expanded) +
-                  u" and read false (only \"True\", in any case or width, reads true)"};
+      if (kiv::NormalizeText(trial.Expanded) == u"TRUE") return {true, {}};
+      return {false, u"its condition expanded to " + Quoted(trial.Expanded) +
+                         u" and read false (only \"True\", in any case or width, reads true)"};
     }
-    return {false, false, u"its condition was not evaluated"};
+    return {false, u"its condition was not evaluated"};
   }
   if (IsA(R.DataSet)) {
     if (auto why = PatternFailure(u"its last-answer pattern", u" on the last answer", F.LastPattern,
                                   T.LastAnswer)) {
-      return {true, false, *why};
+      return {false, *why};
     }
   }
   if (IsA(R.DataSet) || IsB(R.DataSet)) {
     const std::u16string what = IsA(R.DataSet) ? u"its utterance pattern" : u"its pattern";
-    if (auto why = PatternFailure(what, u"", F.Pattern, T.Normalized)) return {true, false, *why};
+    if (auto why = PatternFailure(what, u"", F.Pattern, T.Normalized)) return {false, *why};
   }
-  return {true, true, {}};
+  return {true, {}};
 }
 
 // The candidates of the group Set chose from: its entries that were not
