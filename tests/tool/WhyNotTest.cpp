@@ -121,6 +121,33 @@ TEST(WhyNotCommand, NamesTheDrawThatPassedACandidateOver) {
             std::string::npos);
 }
 
+// With both C sets selected only the one drawn is asked; once the only
+// once-only remark is used up, neither is.
+TEST(WhyNotCommand, TellsTheDrawBetweenTheCSets) {
+  TempDir dir;
+  WriteCharacter(dir, "c.chr",
+                 {{"version", "210"},
+                  {"name", "テスト"},
+                  {"folder", ""},
+                  {"datac1", "c1.txt"},
+                  {"datac2", "c2.txt"}});
+  dir.WriteLines("c1.txt", {"いち"});
+  dir.WriteLines("c2.txt", {"{PRIOR}"});
+  const std::string file = (dir.Path() / "c.chr").string();
+  ToolResult r = RunKiv({"chat", file}, "a\n:whynot c1.txt:1\nb\n:whynot c1.txt:1\n");
+  EXPECT_NE(r.Out.find("  | it answered: datac1 chose it among 1 candidate(s) of group 1\n"),
+            std::string::npos)
+      << r.Out;
+  EXPECT_NE(r.Out.find("  | its set datac1 was not asked: neither C set had an entry left\n"),
+            std::string::npos);
+  dir.WriteLines("c2.txt", {"に"});
+  r = RunKiv({"chat", file}, "a\n:whynot c1.txt:1\n:whynot c2.txt:1\n");
+  EXPECT_NE(r.Out.find("was not asked: the draw between the C sets (by the entries each has "
+                       "left) gave the turn to datac"),
+            std::string::npos)
+      << r.Out;
+}
+
 TEST(WhyNotCommand, TraceShowsEachConditionWithItsExpansion) {
   WhyNotCharacter c;
   const ToolResult r = RunKiv({"chat", "--trace", c.File()}, "ねこ\n");
