@@ -60,10 +60,9 @@ void ReportCoverage(const TCoverage& Coverage, const std::string& Path) {
   for (const std::u16string& place : never) std::printf("    %s\n", ToUtf8(place).c_str());
   std::FILE* out = std::fopen(Path.c_str(), "wb");
   const std::string lcov = Coverage.Lcov();
-  const bool written =
-      out != nullptr && std::fwrite(lcov.data(), 1, lcov.size(), out) == lcov.size();
-  if (out != nullptr && std::fclose(out) != 0) throw TFailure("cannot write " + Path);
-  if (!written) throw TFailure("cannot write " + Path);
+  if (out == nullptr) throw TFailure("cannot write " + Path);
+  const bool written = std::fwrite(lcov.data(), 1, lcov.size(), out) == lcov.size();
+  if (std::fclose(out) != 0 || !written) throw TFailure("cannot write " + Path);
   std::printf("lcov tracefile %s; draw it with: genhtml %s --output-directory coverage-html\n",
               Path.c_str(), Path.c_str());
 }
