@@ -146,8 +146,9 @@ std::vector<std::u16string> CandidatesOf(const kiv::TCharacter& C, const kiv::TT
     }
     if (group != choice.Group) continue;
     const bool chosen = static_cast<int32_t>(i) == choice.Entry;
-    if ((!f.Used || chosen) && RuleOf(T, {Set, i}, f).Matched)
+    if ((!f.Used || chosen) && RuleOf(T, {Set, i}, f).Matched) {
       places.push_back(EntryPlace(C, {Set, i}));
+    }
   }
   return places;
 }
