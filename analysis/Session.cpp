@@ -224,7 +224,7 @@ std::vector<std::u16string> ExplainTurn(const kiv::TCharacter& Character, int32_
                     u" candidate(s)" + (set.Once() ? u", once-only (now used)" : u""));
     if (Turn.Raw.empty()) lines.push_back(u"the entry's answer is empty");
   }
-  for (std::u16string& line : ConditionLines(*FCharacter, t)) lines.push_back(std::move(line));
+  for (std::u16string& line : ConditionLines(Character, t)) lines.push_back(std::move(line));
   if (Turn.Changes.empty()) {
     lines.push_back(u"no variable changed");
   } else {
