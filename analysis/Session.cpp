@@ -8,6 +8,7 @@
 #include "Text.h"
 #include "Utils/NumberText.h"
 #include "Utils/TextUtils.h"
+#include "WhyNot.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/Path.h"
@@ -144,6 +145,7 @@ std::vector<TVarChange> ChangesBetween(const TVariables& before, const TVariable
 TTurnResult TSession::Talk(const std::u16string& Said) {
   TTurnResult turn;
   turn.Said = ThroughBlock(Said);
+  turn.Flags = FSettings.Flags;
   const TVariables before = Variables();
   FLastTrace.reset();
   FixClock();
@@ -222,6 +224,7 @@ std::vector<std::u16string> ExplainTurn(const kiv::TCharacter& Character, int32_
                     u" candidate(s)" + (set.Once() ? u", once-only (now used)" : u""));
     if (Turn.Raw.empty()) lines.push_back(u"the entry's answer is empty");
   }
+  for (std::u16string& line : ConditionLines(Character, t)) lines.push_back(std::move(line));
   if (Turn.Changes.empty()) {
     lines.push_back(u"no variable changed");
   } else {

@@ -28,6 +28,7 @@ struct TVarChange {
 
 struct TTurnResult {
   std::u16string Said;   // the utterance as the engine received it
+  int32_t Flags = 0;     // the data sets Think was given
   bool Failed = false;   // Think raised an error (the export gives nil)
   std::u16string Raw;    // Think's answer, tags not expanded
   std::u16string Shown;  // the answer to show
@@ -69,7 +70,8 @@ class TSession : public kiv::TTraceSink {
   void SetVariables(const TVariables& Variables);
 
   // The lines that explain a turn: the set, the entry, its source, group
-  // and candidates, the marks, the normalised input, the changes.
+  // and candidates, the marks, the normalised input, the control
+  // conditions tried with what they expanded to, the changes.
   std::vector<std::u16string> Explain(const TTurnResult& Turn) const;
 
   void OnThink(const kiv::TThinkTrace& Trace) override { FLastTrace = Trace; }

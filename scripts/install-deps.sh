@@ -5,8 +5,8 @@ set -euo pipefail
 pkgs=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev
   # coverage-guided fuzzing (fuzz/)
   clang libclang-rt-14-dev
-  # line editing in kiv chat
-  libedit-dev
+  # line editing in kiv chat; genhtml draws the coverage of kiv replay
+  libedit-dev lcov
   # kiv.dll for Windows (scripts/build-windows.sh) and wine to run its tests
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64
   # the demonstration window kivdemo (the engine needs no Qt); xvfb, xauth and

@@ -52,6 +52,7 @@ char16_t* kiv_wasm_explain(int32_t Id, int32_t Flags, const char16_t* Said, int3
   if (character == nullptr || found == gObservers.end()) return nullptr;
   analysis::TTurnResult turn;
   turn.Said = platform::AnsiToUnicode(platform::UnicodeToAnsi(wasm::TakeUnits(Said, SaidLength)));
+  turn.Flags = Flags & 0xFF;
   turn.Failed = Failed != 0;
   turn.Raw = wasm::TakeUnits(Raw, RawLength);
   turn.Trace = found->second->Last;

@@ -24,21 +24,26 @@ TTessalData* DrawCSet(TTessalData& C1, TTessalData& C2) {
   return RandomReal() < a / (a + b) ? &C1 : &C2;
 }
 
-// Points every set's FChoice at the trace while a traced Think runs, and
-// away again however it ends.
+// Points every set's FChoice, and the control sets' FTrials, at the trace
+// while a traced Think runs, and away again however it ends.
 class TChoiceWatch {
  public:
-  TChoiceWatch(const std::array<TTessalData*, 8>& Sets, TChoice* Choice) : FSets(Sets) {
+  TChoiceWatch(const std::array<TTessalData*, 8>& Sets, TChoice* Choice,
+               const std::array<TTessalData0*, 2>& Control, TThinkTrace& Trace)
+      : FSets(Sets), FControl(Control) {
     for (TTessalData* set : FSets) set->FChoice = Choice;
+    for (size_t i = 0; i < FControl.size(); ++i) FControl[i]->FTrials = &Trace.Conditions[i];
   }
   ~TChoiceWatch() {
     for (TTessalData* set : FSets) set->FChoice = nullptr;
+    for (TTessalData0* set : FControl) set->FTrials = nullptr;
   }
   TChoiceWatch(const TChoiceWatch&) = delete;
   TChoiceWatch& operator=(const TChoiceWatch&) = delete;
 
  private:
   std::array<TTessalData*, 8> FSets;
+  std::array<TTessalData0*, 2> FControl;
 };
 
 }  // namespace
@@ -74,12 +79,15 @@ std::u16string TCharacter::ThinkCore(const std::u16string& Input, DataSetSelecti
     trace->NothingSaid = Input.empty();
     trace->Repeated = marker == kRepeated;
     trace->Normalized = normalized;
-    watch.emplace(DataSets(), &choice);
+    trace->LastAnswer = FPrevAnswer;
+    watch.emplace(DataSets(), &choice, std::array{FData01.get(), FData02.get()}, *trace);
   }
   const auto ask = [&](TTessalData& Set, int Index) {
     if (!trace) return Set.Answer(normalized);
     choice = TChoice();
+    trace->Asked |= static_cast<uint8_t>(1u << Index);
     std::u16string result = Set.Answer(normalized);
+    trace->Choices[static_cast<size_t>(Index)] = choice;
     if (choice.Entry >= 0) {
       trace->DataSet = Index;
       trace->Choice = choice;

@@ -4,9 +4,13 @@
 // without a sink ThinkCore does no extra work.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Data/TessalData.h"
+#include "Data/TessalData0.h"
 
 namespace kiv {
 
@@ -16,6 +20,15 @@ struct TThinkTrace {
   std::u16string Normalized;  // the marked, normalised text the sets saw
   int DataSet = -1;           // TDataSet of the set that answered; -1: none
   TChoice Choice;             // the entry it chose
+  // What a tool needs to say why another entry did not answer: the
+  // normalised last answer the A sets matched their first patterns
+  // against, the sets asked (bit i: TDataSet i), the choice of each set
+  // asked (a set whose chosen answer was empty lets the next set answer),
+  // and every condition of data01 and data02 evaluated, in order.
+  std::u16string LastAnswer;
+  uint8_t Asked = 0;
+  std::array<TChoice, 8> Choices;
+  std::array<std::vector<TConditionTrial>, 2> Conditions;
 };
 
 class TTraceSink {

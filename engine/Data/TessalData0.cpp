@@ -30,8 +30,11 @@ void TTessalData0::Clear() {
   FData.clear();
 }
 
-bool TTessalData0::ConditionHolds(const TDatum0& Datum) const {
-  return NormalizeText(ExpandTags(Datum.Condition)) == u"TRUE";
+bool TTessalData0::ConditionHolds(uint32_t Index) const {
+  std::u16string expanded = ExpandTags(FData[Index].Condition);
+  const bool holds = NormalizeText(expanded) == u"TRUE";
+  if (FTrials != nullptr) FTrials->push_back({Index, std::move(expanded)});
+  return holds;
 }
 
 std::u16string TTessalData0::Answer(const std::u16string& /*Input*/) {
@@ -39,8 +42,8 @@ std::u16string TTessalData0::Answer(const std::u16string& /*Input*/) {
   TAnswerList list(kAnswerGrowBy);
   WalkGroups(
       FData.size(), [&](uint32_t i) { return FData[i].Condition == kPrior; },
-      [&](uint32_t i) { return FData[i].Used; },
-      [&](uint32_t i) { return ConditionHolds(FData[i]); }, list);
+      [&](uint32_t i) { return FData[i].Used; }, [&](uint32_t i) { return ConditionHolds(i); },
+      list);
   return Take(FData, list, [this](uint32_t index) {
     return static_cast<uint32_t>(
         std::count_if(FData.begin(), FData.begin() + index,

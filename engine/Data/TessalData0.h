@@ -7,6 +7,7 @@
 // An exception from FExpandTags ends Answer with no entry used.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,13 @@ struct TDatum0 {
   bool Used = false;
 };
 using TDatum0Array = std::vector<TDatum0>;
+
+// One condition Answer evaluated, for tools that trace a conversation: the
+// entry and the text its condition expanded to.
+struct TConditionTrial {
+  uint32_t Entry = 0;
+  std::u16string Expanded;
+};
 
 class TTessalData0 : public TTessalData {
  public:
@@ -36,9 +44,14 @@ class TTessalData0 : public TTessalData {
   // Test hook: the entries, to change (a fuzzer puts used entries back).
   TDatum0Array& TEST_Data() { return FData; }
 
+  // Observer for authoring tools, null unless a tool sets it (the exports
+  // never do): receives every condition Answer evaluates, in order. It only
+  // watches; the answer is the same with or without it.
+  std::vector<TConditionTrial>* FTrials = nullptr;
+
  private:
   TDatum0Array FData;
-  bool ConditionHolds(const TDatum0& Datum) const;
+  bool ConditionHolds(uint32_t Index) const;
 };
 
 }  // namespace kiv

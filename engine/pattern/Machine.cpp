@@ -261,6 +261,89 @@ bool TMachine::SearchLarge(std::u16string_view text) const {
 
 std::vector<TInst> ThompsonProgram(const TParseTree& tree) { return TCompiler(tree).Run(); }
 
+TFollowed TMachine::Follow(std::u16string_view text) const {
+  TFollowed best;
+  for (size_t p = 0; p < text.size(); ++p) {
+    const TFollowed f = FInsts.empty() ? FollowSmall(text, p) : FollowLarge(text, p);
+    if (f.Length > best.Length || (best.Length == 0 && f.Anchor && !best.Anchor)) best = f;
+  }
+  return best;
+}
+
+// SearchSmall's steps from one start only: no thread joins on the way.
+// Where every thread dies, the same step with every anchor holding tells
+// whether an anchor stopped it.
+TFollowed TMachine::FollowSmall(std::u16string_view text, size_t from) const {
+  const uint64_t accept = uint64_t{1} << FStateCount;
+  const bool anchored = FContexts > 1;
+  constexpr uint32_t kAnyLine = kAtLineStart | kAtLineEnd;
+  const auto step = [&](uint64_t current, char16_t c, uint32_t ctx) {
+    uint64_t next = 0;
+    for (uint64_t live = current; live != 0; live &= live - 1) {
+      const uint32_t s = static_cast<uint32_t>(std::countr_zero(live));
+      if (Matches(FTests[s], c)) next |= FNext[s * FContexts + ctx];
+    }
+    return next;
+  };
+  TFollowed f{from, 0, false};
+  uint64_t current = FStart[anchored ? ContextAt(text, from) : 0] & ~accept;
+  if (current == 0) {
+    f.Anchor = anchored && (FStart[kAnyLine] & ~accept) != 0;
+    return f;
+  }
+  for (size_t p = from; p < text.size() && current != 0; ++p) {
+    const uint64_t next = step(current, text[p], anchored ? ContextAt(text, p + 1) : 0);
+    if (next == 0) {
+      f.Anchor = anchored && step(current, text[p], kAnyLine) != 0;
+      if (f.Anchor) ++f.Length;
+      break;
+    }
+    ++f.Length;
+    current = next & ~accept;
+  }
+  return f;
+}
+
+// SearchLarge's steps from one start only, with the same test of anchors.
+TFollowed TMachine::FollowLarge(std::u16string_view text, size_t from) const {
+  std::vector<uint32_t> current, next, stack;
+  std::vector<uint32_t> mark(FInsts.size(), UINT32_MAX);
+  uint32_t gen = 0;
+  // The threads after text[p] from current in line position ctx; true when
+  // one reached the end of the pattern.
+  const auto step = [&](size_t p, uint32_t ctx, std::vector<uint32_t>& into) {
+    into.clear();
+    bool ended = false;
+    ++gen;
+    for (uint32_t at : current) {
+      if (!Matches(FInsts[at].Test, text[p])) continue;
+      ended |= Closure(FInsts, at + 1, ctx, mark, gen, stack,
+                       [&into](uint32_t to) { into.push_back(to); });
+    }
+    return ended || !into.empty();
+  };
+  const auto starts = [&](uint32_t ctx) {
+    current.clear();
+    Closure(FInsts, 0, ctx, mark, ++gen, stack, [&](uint32_t to) { current.push_back(to); });
+    return !current.empty();
+  };
+  TFollowed f{from, 0, false};
+  if (!starts(ContextAt(text, from))) {
+    f.Anchor = starts(kAtLineStart | kAtLineEnd);
+    return f;
+  }
+  for (size_t p = from; p < text.size() && !current.empty(); ++p) {
+    if (!step(p, ContextAt(text, p + 1), next)) {
+      f.Anchor = step(p, kAtLineStart | kAtLineEnd, next);
+      if (f.Anchor) ++f.Length;
+      break;
+    }
+    ++f.Length;
+    std::swap(current, next);
+  }
+  return f;
+}
+
 size_t TMachine::MemoryBytes() const {
   return FRanges.capacity() * sizeof(TRange) + FTests.capacity() * sizeof(TTest) +
          (FStart.capacity() + FNext.capacity()) * sizeof(uint64_t) +

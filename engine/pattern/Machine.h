@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pattern/Pattern.h"
 #include "pattern/PatternParser.h"
 
 namespace kiv::pattern {
@@ -25,6 +26,11 @@ class TMachine {
 
   // True when the pattern matches somewhere in the text.
   bool Search(std::u16string_view text) const;
+
+  // How far the automaton follows the text from one starting position
+  // (pattern::Follow in Pattern.h). Takes time proportional to the square
+  // of the text's length, so the engine never calls it.
+  TFollowed Follow(std::u16string_view text) const;
 
   // Heap bytes held by the tables, for measurements.
   size_t MemoryBytes() const;
@@ -51,6 +57,8 @@ class TMachine {
   bool Matches(const TTest& t, char16_t c) const;
   bool SearchSmall(std::u16string_view text) const;
   bool SearchLarge(std::u16string_view text) const;
+  TFollowed FollowSmall(std::u16string_view text, size_t from) const;
+  TFollowed FollowLarge(std::u16string_view text, size_t from) const;
   void BuildSmall(const std::vector<TInst>& insts);
 
   std::vector<TRange> FRanges;

@@ -86,6 +86,12 @@ std::vector<std::u16string> AnalyzePattern(std::u16string_view pattern) {
 
 size_t ProgramBytes(const TProgram& program) { return program.Bytes(); }
 
+// The same automaton a search runs, built even where exact literals would
+// answer the search alone.
+TFollowed Follow(std::u16string_view pattern, std::u16string_view text) {
+  return TMachine(ParsePattern(pattern)).Follow(text);
+}
+
 void TbmRExp::SetPattern(std::u16string Pattern) {
   FPattern = std::move(Pattern);
   FProgram.reset();

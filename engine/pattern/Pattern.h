@@ -54,6 +54,21 @@ std::vector<std::u16string> RequiredLiterals(const TProgram& program);
 // stays cheap.
 std::vector<std::u16string> AnalyzePattern(std::u16string_view pattern);
 
+// How far a pattern gets in a text, for tools that explain a search that
+// failed: the longest stretch of Text, from Start, that the pattern's own
+// automaton follows from one starting position before every thread dies
+// (Length 0: not one character). Anchor: a "^" or "$" that did not hold
+// ended the stretch (the character it stopped at is counted) or kept it
+// from beginning. Throws EbmREToken for a malformed pattern. Takes time
+// proportional to the square of the text's length; the engine never calls
+// it.
+struct TFollowed {
+  size_t Start = 0;
+  size_t Length = 0;
+  bool Anchor = false;
+};
+TFollowed Follow(std::u16string_view pattern, std::u16string_view text);
+
 // The pattern object of a data entry or of the LIKE tag: remembers its
 // pattern text and compiles it when first searched. A faulty pattern is
 // remembered as such (with its message) and not parsed again. The object is

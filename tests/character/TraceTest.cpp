@@ -52,6 +52,49 @@ TEST(TraceTest, NamesTheSetTheEntryAndTheMarks) {
   for (TTessalData* set : c.DataSets()) EXPECT_EQ(set->FChoice, nullptr);
 }
 
+// The conditions are recorded as they ran, not expanded again: the counter
+// a condition raises climbs once per turn, traced or not, and the answers
+// are the same.
+TEST(TraceTest, RecordsEachConditionAsItExpandedAndTheSetsAsked) {
+  TempDir dir;
+  test::WriteCharacter(dir, "t.chr",
+                       {{"version", "210"},
+                        {"name", "T"},
+                        {"data01", "c.txt"},
+                        {"dataa2", "a.txt"},
+                        {"datab2", "b.txt"}});
+  dir.WriteLines("c.txt", {"{COUNT01++}{COUNT01},x", "{PRIOR},-", "{EQ{COUNT01}|3},three"});
+  dir.WriteLines("a.txt", {"zzz,zzz,never"});
+  dir.WriteLines("b.txt", {"ね,b"});
+  TCharacter traced(dir.File("t.chr"));
+  traced.TEST_ForgetName();
+  TCharacter plain(dir.File("t.chr"));
+  plain.TEST_ForgetName();
+  Trace trace;
+  traced.SetTraceSink(&trace);
+  for (const char* said : {"ね", "ね", "ねこ"}) {
+    EXPECT_EQ(traced.ThinkCore(U(said), kAll), plain.ThinkCore(U(said), kAll)) << said;
+  }
+  EXPECT_EQ(traced.NumVar[1], plain.NumVar[1]);
+  EXPECT_EQ(traced.NumVar[1], 3);
+  ASSERT_TRUE(trace.Last);
+  // Turn 3: both conditions ran, the second answered.
+  const auto& tried = trace.Last->Conditions[0];
+  ASSERT_EQ(tried.size(), 2u);
+  EXPECT_EQ(tried[0].Entry, 0u);
+  EXPECT_EQ(tried[0].Expanded, U("{COUNT01++}3"));  // the remnant too, as it was read
+  EXPECT_EQ(tried[1].Entry, 2u);
+  EXPECT_EQ(tried[1].Expanded, U("True"));
+  EXPECT_TRUE(trace.Last->Conditions[1].empty());
+  EXPECT_EQ(trace.Last->Asked, 1u << dsData01);  // the rest were not needed
+  EXPECT_EQ(trace.Last->Choices[dsData01].Entry, 2);
+  EXPECT_EQ(trace.Last->Choices[dsData02].Entry, -1);
+  EXPECT_EQ(trace.Last->LastAnswer, U("B"));
+  for (int set : {dsData01, dsData02}) {
+    EXPECT_EQ(traced.Data0(static_cast<TDataSet>(set)).FTrials, nullptr);
+  }
+}
+
 TEST(TraceTest, LoadFailuresTellTheirReasonToTheSink) {
   TempDir dir;
   test::WriteCharacter(dir, "v.chr", {{"version", "2.10"}, {"name", "T"}});

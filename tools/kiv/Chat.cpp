@@ -4,6 +4,7 @@
 #include <langinfo.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "Transcript.h"
 #include "Utils/NumberText.h"
 #include "Utils/TextUtils.h"
+#include "WhyNot.h"
 #include "platform/Clock.h"
 
 namespace kivtool {
@@ -30,7 +32,14 @@ namespace {
 const char* const kCommandHelp =
     "prompt commands (a line that begins with \":\"; \"::\" says a line beginning with \":\"):\n"
     "  :why            explain the last turn (data set, entry file:line, pattern or\n"
-    "                  condition, group, candidates, marks, normalised input, changes)\n"
+    "                  condition, group, candidates, marks, normalised input, each\n"
+    "                  control condition tried with what it expanded to, changes)\n"
+    "  :whynot FILE:LINE\n"
+    "                  why the entry read from FILE:LINE (FILE as the trace names it,\n"
+    "                  or its name alone) did or did not answer the last turn: its\n"
+    "                  set not selected or not asked, an earlier group's candidates,\n"
+    "                  used up, where its pattern failed, what its condition\n"
+    "                  expanded to\n"
     "  :vars [RANGE]   show the variables that are not at their initial value; RANGE\n"
     "                  is a slot or two joined by \"-\" (0-99; 50-99 persist)\n"
     "  :reset          set every variable back to its initial value (asks first)\n"
@@ -54,8 +63,10 @@ TCommandSpec ChatSpec() {
       "input, :quit, Ctrl-C and SIGTERM release the character, which writes its variables\n"
       "file. CHARACTER-FILE defaults to $KIV_CHARACTER.";
   command.Options = TalkOptions();
-  command.Options.push_back(
-      {"trace", "", "explain every turn after its answer (as :why); default: off"});
+  command.Options.push_back({"trace", "[=all]",
+                             "explain every turn after its answer (as :why);\n"
+                             "--trace=all also tells the fate of every entry of\n"
+                             "the character (as :whynot); default: off"});
   command.Options.push_back(
       {"record", "FILE",
        "write the conversation to FILE as a transcript for kiv replay; it holds the\n"
@@ -104,9 +115,11 @@ std::optional<std::pair<int, int>> ParseRange(const std::string& Text) {
   }
 }
 
+enum class TTrace { Off, Turn, All };
+
 class TChat {
  public:
-  TChat(TSession& Session, TLineInput& Input, bool Trace, TTranscriptWriter* Record)
+  TChat(TSession& Session, TLineInput& Input, TTrace Trace, TTranscriptWriter* Record)
       : FSession(Session), FInput(Input), FTrace(Trace), FRecord(Record) {}
 
   void Run() {
@@ -137,6 +150,7 @@ class TChat {
                    ToUtf8(ch).c_str());
     }
     FLast = FSession.Talk(sent);
+    FReloaded = false;
     if (FLast->NoAnswer()) {
       std::printf("(no answer)\n");
     } else if (FLast->Shown.empty()) {
@@ -144,7 +158,12 @@ class TChat {
     } else {
       std::printf("%s: %s\n", ToUtf8(FSession.Name()).c_str(), ForDisplay(FLast->Shown).c_str());
     }
-    if (FTrace) Why();
+    if (FTrace != TTrace::Off) Why();
+    if (FTrace == TTrace::All) {
+      for (const std::u16string& line : EveryFate(FSession.Character(), *FLast)) {
+        std::printf("  | %s\n", ForDisplay(line).c_str());
+      }
+    }
     std::fflush(stdout);
     if (FRecord != nullptr) {
       FRecord->Say(FLast->Said, FLast->NoAnswer() ? std::nullopt : std::optional(FLast->Shown));
@@ -159,6 +178,44 @@ class TChat {
     for (const std::u16string& line : FSession.Explain(*FLast)) {
       std::printf("  | %s\n", ForDisplay(line).c_str());
     }
+  }
+
+  void WhyNot(const std::string& Place) {
+    const size_t colon = Place.rfind(':');
+    const std::optional<uint32_t> line = colon == std::string::npos || colon == 0
+                                             ? std::nullopt
+                                             : ParseLine(Place.substr(colon + 1));
+    if (!line) {
+      std::printf("  :whynot takes FILE:LINE, where an entry was read (as the trace names it)\n");
+      return;
+    }
+    if (!FLast || FReloaded) {
+      std::printf("  nothing said yet%s\n", FReloaded ? " since the reload" : "");
+      return;
+    }
+    const auto entries = FindEntries(FSession.Character(), FromUtf8(Place.substr(0, colon)), *line);
+    if (entries.empty()) {
+      std::printf("  no entry of the character was read from %s\n", Place.c_str());
+    }
+    for (const TEntryRef& entry : entries) {
+      for (const std::u16string& text :
+           kiv::analysis::WhyNot(FSession.Character(), *FLast, entry)) {
+        std::printf("  | %s\n", ForDisplay(text).c_str());
+      }
+    }
+  }
+
+  // A line number, 1 or more.
+  static std::optional<uint32_t> ParseLine(const std::string& Text) {
+    if (Text.empty() || Text.find_first_not_of("0123456789") != std::string::npos) {
+      return std::nullopt;
+    }
+    try {
+      const unsigned long n = std::stoul(Text);
+      if (n >= 1 && n <= UINT32_MAX) return static_cast<uint32_t>(n);
+    } catch (...) {
+    }
+    return std::nullopt;
   }
 
   void Vars(const std::string& RangeText) {
@@ -197,6 +254,8 @@ class TChat {
     if (name == "quit" || name == "q" || name == "exit") return false;
     if (name == "why") {
       Why();
+    } else if (name == "whynot") {
+      WhyNot(arg);
     } else if (name == "vars") {
       Vars(arg);
     } else if (name == "reset") {
@@ -216,6 +275,7 @@ class TChat {
         return false;
       }
       if (FRecord != nullptr) FRecord->Command("reload");
+      FReloaded = true;
       std::printf("  reloaded %s (variables saved and read back)\n",
                   ToUtf8(FSession.Path()).c_str());
     } else if (name == "flags") {
@@ -246,9 +306,10 @@ class TChat {
 
   TSession& FSession;
   TLineInput& FInput;
-  bool FTrace;
+  TTrace FTrace;
   TTranscriptWriter* FRecord;
   std::optional<TTurnResult> FLast;
+  bool FReloaded = false;  // the entries of FLast are gone
 };
 
 }  // namespace
@@ -261,6 +322,13 @@ int RunChat(int Argc, char** Argv) {
     return 0;
   }
   TTalkSettings settings = ReadTalkSettings(args, "chat");
+  TTrace trace = TTrace::Off;
+  if (const auto value = args.Value("trace")) {
+    if (!value->empty() && *value != "all") {
+      throw TUsageError("kiv chat: --trace takes no value or =all, not \"" + *value + "\"");
+    }
+    trace = value->empty() ? TTrace::Turn : TTrace::All;
+  }
   std::string path;
   if (!args.Positional().empty()) {
     path = args.Positional()[0];
@@ -297,7 +365,7 @@ int RunChat(int Argc, char** Argv) {
   }
   {
     TLineInput input;
-    TChat chat(session, input, args.Has("trace"), record ? &*record : nullptr);
+    TChat chat(session, input, trace, record ? &*record : nullptr);
     chat.Run();
   }
   const int signal = TLineInput::Signal();

@@ -37,7 +37,9 @@ TArgs::TArgs(const TCommandSpec& Spec, int Argc, char** Argv) {
     if (option == Spec.Options.end()) {
       throw TUsageError(command + ": unknown option --" + name + " (see " + command + " --help)");
     }
-    if (option->Arg.empty()) {
+    if (option->Arg.starts_with("[=")) {
+      FValues[name] = inlineValue.value_or("");
+    } else if (option->Arg.empty()) {
       if (inlineValue) throw TUsageError(command + ": --" + name + " takes no value");
       FValues[name] = "";
     } else if (inlineValue) {
@@ -69,7 +71,8 @@ void PrintHelp(const TCommandSpec& Spec) {
               Spec.About.c_str());
   if (!Spec.Options.empty()) std::printf("\noptions:\n");
   for (const TOptionSpec& o : Spec.Options) {
-    std::string head = "  --" + o.Name + (o.Arg.empty() ? "" : " " + o.Arg);
+    const bool glued = o.Arg.empty() || o.Arg.starts_with("[=");
+    std::string head = "  --" + o.Name + (glued ? "" : " ") + o.Arg;
     if (head.size() < 26) {
       head.resize(26, ' ');
     } else {

@@ -2,10 +2,10 @@
 // --help and its default), the parse, and the two kinds of failure.
 //
 // Options are "--name VALUE" or "--name=VALUE" for options with a value,
-// "--name" for switches; "--" ends the options. "--help" prints the usage to
-// standard output. A wrong command line is a TUsageError (exit status 2), a
-// failure while working a TFailure (exit status 1); main prints either as
-// one line on standard error.
+// "--name" for switches, "--name" or "--name=VALUE" for an optional value; "--" ends the options.
+// "--help" prints the usage to standard output. A wrong command line is a TUsageError (exit status
+// 2), a failure while working a TFailure (exit status 1); main prints either as one line on
+// standard error.
 #pragma once
 
 #include <map>
@@ -28,7 +28,9 @@ using TFailure = kiv::analysis::TFailure;
 
 struct TOptionSpec {
   std::string Name;  // without "--"
-  std::string Arg;   // placeholder of the value; empty for a switch
+  // Placeholder of the value; empty for a switch. "[=VALUE]": the value is
+  // optional and given only as --name=VALUE.
+  std::string Arg;
   std::string Help;  // what it does, with its default
 };
 

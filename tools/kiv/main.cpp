@@ -18,10 +18,11 @@ struct TSubcommand {
 
 constexpr TSubcommand kSubcommands[] = {
     {"chat", kivtool::RunChat,
-     "talk to a character (line editing, :why, :vars, --trace, --record)"},
+     "talk to a character (line editing, :why, :whynot, :vars, --trace, --record)"},
     {"check", kivtool::RunCheck, "report what the engine passes over in silence, as file:line"},
     {"expand", kivtool::RunExpand, "expand TessalScript for a character"},
-    {"replay", kivtool::RunReplay, "play a recorded conversation and report the turns that differ"},
+    {"replay", kivtool::RunReplay,
+     "play recorded conversations: the turns that differ, the entries covered"},
     {"encrypt", kivtool::RunEncrypt, "encipher a knowledge data file"},
     {"decrypt", kivtool::RunDecrypt, "decipher a knowledge data file"},
 };
