@@ -67,7 +67,7 @@ const std::vector<TMatchCase> kMatchCases = {
     {"[a-c-e]", "-", true},
     {"[a-c-e]", "d", false},
     // A "-" that begins a class, or follows a range, still begins a range
-    // when a character other than "]" follows it.
+    // when "-" and a character other than "]" follow it.
     {"[--A]", ".", true},
     {"[--A]", "B", false},
     {"[A-C--E]", "D", true},
