@@ -65,8 +65,9 @@ asan() {
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest --test-dir build-asan
 }
 
-# Only the programs whose tests start threads (external programs and their
-# watchers, the only threads the engine starts) are built.
+# Only the tests that start threads (external programs and their watchers,
+# the only threads the engine starts) are built: kiv_threads_tests, whose
+# tests carry the label (tests/CMakeLists.txt names their files).
 tsan() {
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKIV_TSAN=ON -DKIV_BUILD_BENCH=OFF -DKIV_WERROR=ON
   cmake --build build-tsan -j"$jobs" --target kiv_threads_tests
