@@ -2,6 +2,7 @@
 #include "Lint.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <vector>
@@ -65,6 +66,10 @@ class TLinter {
     Variables();
     LintConditions(FCharacter, FSetVariables, FSink);
     return reachability;
+  }
+
+  void RunOn(const std::u16string& File, const std::u16string& Script) {
+    LintScript({&File, 0, Script, false});
   }
 
  private:
@@ -138,6 +143,19 @@ class TLinter {
     return kiv::SelectKeyword(tag) != nullptr;
   }
 
+  // "MEMO5..." as "MEMO05...": a variable named with one digit, which no
+  // keyword takes; empty for any other tag.
+  static std::u16string WithTwoDigitNumber(const std::u16string& N) {
+    for (const std::u16string_view name : {u"MEMO", u"COUNT", u"FLAG"}) {
+      const size_t at = name.size();
+      const auto isDigit = [&](size_t i) { return i < N.size() && N[i] >= u'0' && N[i] <= u'9'; };
+      if (N.starts_with(name) && isDigit(at) && !isDigit(at + 1)) {
+        return N.substr(0, at) + u"0" + N.substr(at);
+      }
+    }
+    return u"";
+  }
+
   static std::u16string NearestKeyword(const std::u16string& Head) {
     std::u16string letters;
     for (char16_t c : Head) {
@@ -145,7 +163,7 @@ class TLinter {
       letters += c;
     }
     std::u16string best;
-    size_t bestDistance = 4;
+    size_t bestDistance = SIZE_MAX;
     for (const kiv::TKeyword& k : kiv::KeywordTable()) {
       const std::u16string name(k.Name);
       if (name.empty() || name[0] < u'A' || name[0] > u'Z') continue;
@@ -155,7 +173,9 @@ class TLinter {
           0,
           std::max(name.size(), letters.size() < name.size() + 1 ? letters.size() : name.size()));
       const size_t d = std::min(EditDistance(letters, name), EditDistance(head, name));
-      if (d < bestDistance) {
+      // A near miss is at most one edit in three letters of the keyword: a
+      // short keyword is no hint for any word that happens to begin alike.
+      if (d < bestDistance && d * 3 <= name.size()) {
         bestDistance = d;
         best = name;
       }
@@ -206,10 +226,13 @@ class TLinter {
         if (name.starts_with(head) || (!k.When.Exact && head.starts_with(name))) return;
       }
     }
-    const std::u16string nearest = NearestKeyword(N);
+    const std::u16string twoDigits = WithTwoDigitNumber(N);
+    const std::u16string nearest = twoDigits.empty() ? NearestKeyword(N) : u"";
     Warn(S.File, S.Line,
          u"unknown tag " + show + u": no keyword takes it, so it stays as text (a comment)" +
-             (nearest.empty() ? u"" : u"; did you mean " + nearest + u"?"));
+             (!twoDigits.empty() ? u"; the variable numbers take two digits: {" + twoDigits + u"}"
+              : nearest.empty()  ? u""
+                                 : u"; did you mean " + nearest + u"?"));
   }
 
   void LintScript(const TScript& S) {
@@ -367,6 +390,11 @@ void LintCharacterFile(const std::u16string& Path, TDiagnosticsSink& Sink) {
 
 TReachability LintCharacter(kiv::TCharacter& Character, TDiagnosticsSink& Sink) {
   return TLinter(Character, Sink).Run();
+}
+
+void LintScriptOf(kiv::TCharacter& Character, const std::u16string& File,
+                  const std::u16string& Script, TDiagnosticsSink& Sink) {
+  TLinter(Character, Sink).RunOn(File, Script);
 }
 
 }  // namespace kiv::analysis

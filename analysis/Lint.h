@@ -22,6 +22,12 @@ void LintCharacterFile(const std::u16string& Path, TDiagnosticsSink& Sink);
 // character. Answers the reachability found (the witnesses).
 TReachability LintCharacter(kiv::TCharacter& Character, TDiagnosticsSink& Sink);
 
+// What LintCharacter says about the tags of one script given apart from the
+// character's files (unknown tags, braces, markers, FLAG and IF values),
+// reported as found in File, line 0.
+void LintScriptOf(kiv::TCharacter& Character, const std::u16string& File,
+                  const std::u16string& Script, TDiagnosticsSink& Sink);
+
 // The edit distance of two texts (for "did you mean").
 size_t EditDistance(std::u16string_view A, std::u16string_view B);
 

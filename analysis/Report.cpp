@@ -19,7 +19,7 @@ std::string FormatDiagnostic(const TDiagnostic& d) {
 void TReportPrinter::Report(const TDiagnostic& d) {
   if (d.Severity == TSeverity::Error) ++FErrors;
   if (d.Severity == TSeverity::Warning) ++FWarnings;
-  if (FErrorsOnly && d.Severity != TSeverity::Error) return;
+  if (FOut == nullptr || (FErrorsOnly && d.Severity != TSeverity::Error)) return;
   std::fprintf(FOut, "%s\n", FormatDiagnostic(d).c_str());
   std::fflush(FOut);
 }

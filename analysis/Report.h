@@ -12,7 +12,8 @@ namespace kiv::analysis {
 
 class TReportPrinter : public TDiagnosticsSink {
  public:
-  // Prints to Out; with ErrorsOnly, warnings are counted but not printed.
+  // Prints to Out; with ErrorsOnly, warnings are counted but not printed;
+  // with no Out (nullptr), nothing is printed, all is counted.
   explicit TReportPrinter(std::FILE* Out, bool ErrorsOnly = false)
       : FOut(Out), FErrorsOnly(ErrorsOnly) {}
   void Report(const TDiagnostic& Diagnostic) override;

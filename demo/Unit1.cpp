@@ -140,6 +140,9 @@ void TForm1::CreateControls() {
   range->addButton(RadioButton3);
   range->addButton(RadioButton4);
   CheckBox1 = Named(new QCheckBox(QStringLiteral("コメント(タグの名残)除去")), "CheckBox1");
+  // A person expects clean answers; the remnants are there for an author
+  // who unticks the box.
+  CheckBox1->setChecked(true);
   Memo1 = Named(new QPlainTextEdit, "Memo1");
   Memo1->setReadOnly(true);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -1,12 +1,13 @@
 // kivdemo: the demonstration window of the engine.
 //
-//   kivdemo [--library FILE] [--strip] [--say TEXT]... [--script TEXT]...
+//   kivdemo [--library FILE] [--keep-remnants] [--say TEXT]... [--script TEXT]...
 //           [--screenshot FILE] [CHARACTER_FILE]...
 //
 // Each CHARACTER_FILE is loaded at start, as if chosen with the load button;
 // the last one loaded is selected. Then each --say TEXT is spoken and each
 // --script TEXT evaluated (in the order given) through the input line and the
-// two buttons, with the remnant check box ticked first when --strip is given.
+// two buttons; the remnant check box starts ticked, --keep-remnants unticks it
+// first (--strip, which ticked it, is still taken and changes nothing).
 // --library names the engine library (see LibraryLocation.h for where it is
 // looked for otherwise). --screenshot FILE saves a picture of the window as
 // PNG once it is shown, prints one line "NAME X Y WIDTH HEIGHT VISIBLE" per
@@ -28,7 +29,7 @@ namespace {
 
 struct Options {
   QString library;
-  bool strip = false;
+  bool keepRemnants = false;
   std::vector<std::pair<QString, QString>> actions;  // (button, input)
   QString screenshot;
   QStringList characters;
@@ -46,8 +47,10 @@ bool ParseOptions(const QStringList& args, Options* o) {
     bool ok = true;
     if (arg == QLatin1String("--library")) {
       ok = value(&o->library);
+    } else if (arg == QLatin1String("--keep-remnants")) {
+      o->keepRemnants = true;
     } else if (arg == QLatin1String("--strip")) {
-      o->strip = true;
+      // ticks the box, which starts ticked: taken for command lines that give it
     } else if (arg == QLatin1String("--say") || arg == QLatin1String("--script")) {
       ok = value(&text);
       o->actions.emplace_back(arg == QLatin1String("--say") ? "Button4" : "Button5", text);
@@ -85,16 +88,17 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName(ApplicationTitle());
   Options o;
   if (!ParseOptions(QApplication::arguments(), &o)) {
-    std::fprintf(stderr,
-                 "usage: kivdemo [--library FILE] [--strip] [--say TEXT]... [--script TEXT]...\n"
-                 "               [--screenshot FILE] [CHARACTER_FILE]...\n");
+    std::fprintf(
+        stderr,
+        "usage: kivdemo [--library FILE] [--keep-remnants] [--say TEXT]... [--script TEXT]...\n"
+        "               [--screenshot FILE] [CHARACTER_FILE]...\n");
     return 2;
   }
 
   TForm1 form(LocateLibrary(o.library));
   form.show();
   for (const QString& file : o.characters) form.LoadCharacterFile(file);
-  if (o.strip) form.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
+  if (o.keepRemnants) form.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(false);
   for (const auto& [button, input] : o.actions) {
     form.findChild<QLineEdit*>(QStringLiteral("Edit7"))->setText(input);
     form.findChild<QPushButton*>(button)->click();

@@ -27,6 +27,9 @@
  *
  * No error or exception ever leaves these functions. They are not
  * thread-safe: a host calls the engine from one thread at a time.
+ *
+ * kiv.dll runs on Windows Vista or later (its header's operating system and
+ * subsystem version is 6.0).
  */
 #ifndef KIV_H_
 #define KIV_H_

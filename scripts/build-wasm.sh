@@ -1,24 +1,15 @@
 #!/usr/bin/env bash
 # Builds the engine as WebAssembly with Debian's Emscripten into build-wasm/
 # (build-wasm/wasm/kiv.js and kiv.wasm) and copies the module into the npm
-# package (js/module/). Installs Emscripten and Node first when missing.
+# package (js/module/). Installs Emscripten and Node first when missing
+# (scripts/install-deps.sh wasm).
 #
 # Debian's Emscripten brings its system libraries prebuilt in a frozen cache
 # of its own (nothing is built into it or downloaded, so no Emscripten ports
 # are used), and its optimiser needs NODE_PATH to find Debian's acorn.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-missing=()
-dpkg -s emscripten >/dev/null 2>&1 || missing+=(emscripten)
-# Node and npm: the machine's own when it has them (they need not be
-# Debian's), else Debian's.
-command -v npm >/dev/null || missing+=(nodejs npm)
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+./scripts/install-deps.sh wasm
 export NODE_PATH=/usr/share/nodejs
 werror=OFF
 [ "${KIV_WERROR:-}" = ON ] && werror=ON

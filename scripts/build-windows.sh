@@ -23,6 +23,6 @@ for target in x86_64 i686; do
   cmake --build "$dir" -j"$jobs"
   echo "built $dir/engine/kiv.dll"
   if ((test)); then
-    ctest --test-dir "$dir" --output-on-failure
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error
   fi
 done

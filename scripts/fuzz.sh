@@ -11,6 +11,8 @@
 # stops the run with a failure; the input is saved as
 # build-fuzz/artifacts/TARGET-crash-... (replay it by passing the file to
 # build-fuzz/fuzz/TARGET), and belongs in the ordinary tests once fixed.
+# The targets run side by side, as many at once as there are processors
+# (FUZZ_PARALLEL), each writing build-fuzz/logs/TARGET.log.
 # FUZZ_FLAGS adds libFuzzer flags (for example -jobs=2 -workers=2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,11 +31,12 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=
   -DKIV_FUZZ=ON -DKIV_BUILD_TESTS=OFF -DKIV_BUILD_BENCH=OFF -DKIV_WERROR=ON "${launcher[@]}" >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target "${selected[@]}"
 
-mkdir -p build-fuzz/artifacts
-for t in "${selected[@]}"; do
-  echo "== $t: ${seconds}s"
+mkdir -p build-fuzz/artifacts build-fuzz/logs
+# fuzz_one TARGET: one campaign; its output goes to build-fuzz/logs/TARGET.log.
+fuzz_one() {
+  local t=$1
   mkdir -p "build-fuzz/corpus/$t"
-  dict=()
+  local dict=()
   [ -f "fuzz/$t.dict" ] && dict=(-dict="fuzz/$t.dict")
   # Leaks are checked; a slow input is one over a second, as the engine
   # bounds every operation far below that. Tag expansion is the exception:
@@ -41,10 +44,39 @@ for t in "${selected[@]}"; do
   # value that reproduces itself is re-read up to 250,000 times), which the
   # sanitizers and the coverage counters stretch several times, so the
   # targets that expand scripts allow ten.
-  timeout=1
+  local timeout=1
   case $t in fuzz_expand_tags | fuzz_character | fuzz_exports) timeout=10 ;; esac
   ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=64 UBSAN_OPTIONS=print_stacktrace=1 \
     "build-fuzz/fuzz/$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout="$timeout" \
     -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$t-" "${dict[@]}" \
-    ${FUZZ_FLAGS:-} "build-fuzz/corpus/$t" "fuzz/corpus/$t"
+    ${FUZZ_FLAGS:-} "build-fuzz/corpus/$t" "fuzz/corpus/$t" >"build-fuzz/logs/$t.log" 2>&1
+}
+
+# As many campaigns at once as there are processors (FUZZ_PARALLEL changes
+# that); each one's end is reported as it comes, its whole log when it failed.
+parallel=${FUZZ_PARALLEL:-$(nproc)}
+declare -A running=()
+failed=0
+reap() {
+  local id
+  local rc=0
+  wait -n -p id || rc=$?
+  local t=${running[$id]}
+  unset "running[$id]"
+  if ((rc == 0)); then
+    echo "== $t: passed ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' \
+      "build-fuzz/logs/$t.log" | grep -o '[0-9]*$') runs)"
+  else
+    echo "== $t: FAILED (build-fuzz/logs/$t.log):"
+    cat "build-fuzz/logs/$t.log"
+    failed=1
+  fi
+}
+for t in "${selected[@]}"; do
+  ((${#running[@]} < parallel)) || reap
+  echo "== $t: ${seconds}s (build-fuzz/logs/$t.log)"
+  fuzz_one "$t" &
+  running[$!]=$t
 done
+while ((${#running[@]})); do reap; done
+exit "$failed"

@@ -18,13 +18,19 @@ stage() {
   fi
 }
 
-# build_targets TARGET...: installs what the build needs, configures build/
-# once and builds the targets, quietly.
+# build_targets PURPOSE TARGET...: installs the packages of PURPOSE
+# (scripts/install-deps.sh: engine or demo), configures build/ and builds the
+# targets, quietly. A first configuration leaves out the tests and the
+# benchmarks, which need packages of their own (scripts/test.sh turns them
+# on); later ones keep the settings build/ has and find what was installed
+# since (Qt, for the window).
 build_targets() {
-  stage "installing the packages the build needs" scripts/install-deps.sh
-  if [ ! -f build/CMakeCache.txt ]; then
-    stage "configuring build/" cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  fi
+  local purpose="$1"
+  shift
+  stage "installing the $(scripts/install-deps.sh --list "$purpose")" scripts/install-deps.sh "$purpose"
+  local first=()
+  [ -f build/CMakeCache.txt ] || first=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIV_BUILD_TESTS=OFF -DKIV_BUILD_BENCH=OFF)
+  stage "configuring build/" cmake -S . -B build "${first[@]}"
   stage "building $*" cmake --build build --target "$@" -j"$(nproc)"
 }
 

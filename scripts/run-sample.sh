@@ -9,14 +9,19 @@
 # At a terminal the conversation is yours (end it with Ctrl-D or :quit);
 # otherwise each line of standard input is one utterance.
 set -euo pipefail
+# Paths given to the script (arguments, KIV_SAMPLE) are the user's, relative
+# to where it was started; it builds from the top folder, then returns there.
+user_dir="$PWD"
+[ -z "${KIV_SAMPLE:-}" ] || KIV_SAMPLE="$(realpath -m -- "$KIV_SAMPLE")"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
 . scripts/lib.sh
-build_targets kiv_tool
+build_targets engine kiv_tool
 sample_character
 
 if [ -t 0 ]; then
   echo "（話しかけてください。:help でコマンド一覧、終わるときは Ctrl-D）" >&2
 fi
-exec build/tools/kiv chat "$@" "$character"
+cd "$user_dir"
+exec "$root/build/tools/kiv" chat "$@" "$character"

@@ -1,56 +1,95 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds from nothing, and runs every test:
-# once in the normal build and once under AddressSanitizer +
-# UndefinedBehaviorSanitizer; and cross-builds kiv.dll for Windows, whose
-# tests run under wine; and builds with clang++ Release to check that the
-# other compiler at full optimisation builds warning-free. Each stage begins with a heading.
+# The test command: installs what the build needs, builds from nothing and
+# runs every test, one stage after another, each under a heading that ends
+# with how long it took (a summary of them all at the end):
+#   the normal build (g++) and its tests;
+#   kiv.dll for Windows, cross-built, its tests under wine;
+#   clang++ with AddressSanitizer + UndefinedBehaviorSanitizer, every test
+#     again (also the other compiler's warnings, as errors);
+#   the engine as WebAssembly: the npm package's tests and the playground
+#     in headless Chromium (scripts/test-wasm.sh);
+#   ThreadSanitizer over the tests labelled "threads" (tests/CMakeLists.txt);
+#   each fuzz target for a short while.
+# A stage that finds no test to run fails (ctest --no-tests=error), so a
+# renamed suite or label cannot pass by running nothing.
+#
+# scripts/test.sh --quick: only the normal build and its tests, for a
+# developer's loop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-heading() { printf '\n==== %s ====\n' "$*"; }
 
-heading "installing the packages the build needs"
-"$(dirname "$0")/install-deps.sh"
-
+quick=0
+case "${1:-}" in
+  --quick) quick=1 ;;
+  "") ;;
+  *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
 jobs=$(nproc)
-heading "configuring build/"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIV_WERROR=ON
-heading "building build/"
-cmake --build build -j"$jobs"
-heading "running the tests (build/)"
-ctest --test-dir build --output-on-failure -j"$jobs"
+durations=()
 
-heading "kiv.dll for both Windows targets (the 64-bit one's tests under wine)"
-KIV_WERROR=ON "$(dirname "$0")/build-windows.sh"
+# stage NAME FUNCTION: runs one stage under its heading, then says how long
+# it took.
+stage() {
+  local name="$1" start=$SECONDS
+  printf '\n==== %s ====\n' "$name"
+  "$2"
+  local took=$((SECONDS - start))
+  local time
+  time=$(printf '%dm%02ds' $((took / 60)) $((took % 60)))
+  printf '==== %s: %s ====\n' "$name" "$time"
+  durations+=("$(printf '%8s  %s' "$time" "$name")")
+}
 
-heading "configuring build-asan/ (ASan + UBSan)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=ON -DKIV_BUILD_BENCH=OFF -DKIV_WERROR=ON
-heading "building build-asan/"
-cmake --build build-asan -j"$jobs"
-heading "running the tests (build-asan/)"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+summary() {
+  printf '\n==== all tests passed in %dm%02ds ====\n' $((SECONDS / 60)) $((SECONDS % 60))
+  printf '%s\n' "${durations[@]}"
+}
 
-heading "ThreadSanitizer: external programs and their watchers (build-tsan/)"
-# ThreadSanitizer over the tests that start external programs and watch them
-# (the only threads the engine starts): the process layer and the execution
-# tags, built alone in build-tsan.
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKIV_TSAN=ON -DKIV_BUILD_BENCH=OFF -DKIV_WERROR=ON
-cmake --build build-tsan -j"$jobs" --target kiv_platform_tests kiv_script_tests
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-build-tsan/tests/kiv_platform_tests --gtest_filter='ProcessTest.*:ShellOpenTest.*'
-build-tsan/tests/kiv_script_tests --gtest_filter='ExecuteTagsTest.*'
-unset TSAN_OPTIONS
+run_ctest() { ctest --no-tests=error --output-on-failure -j"$jobs" "$@"; }
 
-heading "fuzzing (build-fuzz/)"
-# Coverage-guided fuzzing: each libFuzzer target under fuzz/ for 45 seconds
-# from its seed corpus (clang, ASan + UBSan, leaks checked, an input over a
-# second or 2 GB fails). scripts/fuzz.sh runs longer campaigns.
-./scripts/fuzz.sh all "${KIV_FUZZ_SECONDS:-45}"
+packages() { scripts/install-deps.sh all; }
 
-heading "clang++ Release, warnings as errors (build-clang/; built, not run)"
-# The other compiler, optimised: built with warnings as errors, not run
-# again (the same sources ran above).
-cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DKIV_WERROR=ON
-cmake --build build-clang -j"$jobs"
+normal_build() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIV_WERROR=ON \
+    -DKIV_BUILD_TESTS=ON -DKIV_BUILD_BENCH=ON
+  cmake --build build -j"$jobs"
+  run_ctest --test-dir build
+}
 
-heading "all tests passed"
+windows() { KIV_WERROR=ON scripts/build-windows.sh; }
+
+# The sanitizers need no benchmarks; a program no test runs under them
+# (the window itself) is not built (demo/CMakeLists.txt).
+asan() {
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+    -DKIV_SANITIZE=ON -DKIV_BUILD_BENCH=OFF -DKIV_WERROR=ON
+  cmake --build build-asan -j"$jobs"
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest --test-dir build-asan
+}
+
+# Only the tests that start threads (external programs and their watchers,
+# the only threads the engine starts) are built: kiv_threads_tests, whose
+# tests carry the label (tests/CMakeLists.txt names their files).
+tsan() {
+  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKIV_TSAN=ON -DKIV_BUILD_BENCH=OFF -DKIV_WERROR=ON
+  cmake --build build-tsan -j"$jobs" --target kiv_threads_tests
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_ctest --test-dir build-tsan -L threads
+}
+
+# Coverage-guided fuzzing from the seed corpora (scripts/fuzz.sh runs longer
+# campaigns).
+fuzz() { scripts/fuzz.sh all "${KIV_FUZZ_SECONDS:-45}"; }
+
+stage "installing the packages the build needs" packages
+stage "the normal build (build/) and its tests" normal_build
+if ((quick)); then
+  summary
+  exit 0
+fi
+stage "kiv.dll for both Windows targets (the 64-bit one's tests under wine)" windows
+# After the normal build: its kiv replays each transcript natively first.
+stage "the engine as WebAssembly, its npm package and the playground" scripts/test-wasm.sh
+stage "clang++ with ASan + UBSan (build-asan/), every test" asan
+stage "ThreadSanitizer (build-tsan/), the tests labelled threads" tsan
+stage "fuzzing (build-fuzz/), each target ${KIV_FUZZ_SECONDS:-45} s" fuzz
+summary

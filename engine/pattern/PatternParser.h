@@ -6,8 +6,11 @@
 //              literal, braces included ("{REPEATED}" is plain text)
 //   .          any one character, CR and LF included
 //   [...]      a class; "a-z" is a range; "]" is literal when first, "-" is
-//              literal when first, last or right after a range; "\" escapes
-//              inside a class as outside it ("[\]\-]")
+//              literal when first, last or right after a range, but like
+//              any character it begins a range when "-" and a character
+//              other than "]" follow it ("[--A]" is "-" to "A", "[A-C--E]"
+//              holds "-" to "E");
+//              "\" escapes inside a class as outside it ("[\]\-]")
 //   [^...]     a negated class; it matches CR and LF unless they are listed
 //   x|y        alternation; an empty alternative matches the empty text
 //   (x)        grouping; "()" matches the empty text

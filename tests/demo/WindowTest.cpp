@@ -150,7 +150,7 @@ class WindowTest : public QObject {
     QCOMPARE(Edit("Edit5")->text(), QStringLiteral("2000/01/01"));
     QVERIFY(Get<QRadioButton>("RadioButton1")->isChecked());
     QVERIFY(Get<QRadioButton>("RadioButton3")->isChecked());
-    QVERIFY(!Get<QCheckBox>("CheckBox1")->isChecked());
+    QVERIFY(Get<QCheckBox>("CheckBox1")->isChecked());
     QVERIFY(!Button("Button3")->isEnabled());
     for (const char* name : {"Button1", "Button2", "Button4", "Button5"})
       QVERIFY2(Button(name)->isEnabled(), name);
@@ -357,20 +357,19 @@ class WindowTest : public QObject {
     QCOMPARE(Edit("Edit7")->text(), QString());
   }
 
-  void RemnantsAreStrippedWhenTicked() {
+  void RemnantsAreStrippedUntilUnticked() {
     Open(EngineLibrary());
     Load(Ichigo());
     Say(QStringLiteral("strip"));
-    QCOMPARE(Log().value(1), Ja("いちご: a{b{c}d}e"));
+    QCOMPARE(Log().value(1), Ja("いちご: ae"));
     QTest::mouseClick(Get<QCheckBox>("CheckBox1"), Qt::LeftButton);
     Say(QStringLiteral("strip"));
-    QCOMPARE(Log().value(3), Ja("いちご: ae"));
+    QCOMPARE(Log().value(3), Ja("いちご: a{b{c}d}e"));
   }
 
   void TextAfterAnUnbalancedBraceIsKept() {
     Open(StandInLibrary());  // answers what it is told
     Load(QStringLiteral("/tmp/one.chr"));
-    QTest::mouseClick(Get<QCheckBox>("CheckBox1"), Qt::LeftButton);
     Say(QStringLiteral("x}y{z}w"));
     QCOMPARE(Log().value(1), QStringLiteral("standin: xyzw"));
   }

@@ -66,6 +66,13 @@ const std::vector<TMatchCase> kMatchCases = {
     {"[-a]", "-", true},
     {"[a-c-e]", "-", true},
     {"[a-c-e]", "d", false},
+    // A "-" that begins a class, or follows a range, still begins a range
+    // when "-" and a character other than "]" follow it.
+    {"[--A]", ".", true},
+    {"[--A]", "B", false},
+    {"[A-C--E]", "D", true},
+    {"[A-C--E]", ".", true},
+    {"[A-C--E]", "F", false},
     {"[\\]]", "]", true},
     {"[\\-a]", "-", true},
     {"[\\\\]", "\\", true},

@@ -6,6 +6,7 @@
 
 #include "RunTool.h"
 #include "ToolFixture.h"
+#include "character/CharacterFolder.h"
 
 namespace kiv::test {
 namespace {
@@ -213,6 +214,54 @@ TEST(Expand, ExpandsAScriptOrStandardInput) {
   EXPECT_EQ(RunKiv({"expand", c.File(), "{+1|2}と{NICKNAME}"}).Out, "3と{NICKNAME}\n");
   EXPECT_EQ(RunKiv({"expand", "--strip-remnants", c.File()}, "{*2|3}{NICKNAME}\n").Out, "6\n");
   EXPECT_EQ(RunKiv({"expand", "--nickname", "ゆう", c.File(), "{NICKNAME}"}).Out, "ゆう\n");
+}
+
+// What kiv check says about the script goes to standard error; the
+// expansion is printed all the same, and the status tells a clean script.
+TEST(Expand, ReportsWhatCheckSaysAboutTheScript) {
+  ToolCharacter c;
+  struct {
+    const char* Script;
+    const char* Out;
+    const char* Err;
+    int Status;
+  } cases[] = {
+      {"{MEMO50", "\n",
+       "script: warning: an opening brace is never closed: the answer is cut at \"{MEMO50\"\n", 1},
+      {"{NICKNAM}さん", "{NICKNAM}さん\n",
+       "script: warning: unknown tag {NICKNAM}: no keyword takes it, so it stays as text (a "
+       "comment); did you mean NICKNAME?\n",
+       1},
+      {"{+1|2}と{NICKNAME}", "3と{NICKNAME}\n", "", 0},
+  };
+  for (const auto& k : cases) {
+    const ToolResult r = RunKiv({"expand", c.File(), k.Script});
+    EXPECT_EQ(r.Out, k.Out) << k.Script;
+    EXPECT_EQ(r.Err, k.Err) << k.Script;
+    EXPECT_EQ(r.Status, k.Status) << k.Script;
+  }
+  const ToolResult r = RunKiv({"expand", c.File()}, "a}b\n");
+  EXPECT_EQ(r.Err,
+            "standard input: warning: a closing brace with no opening brace before it: the whole "
+            "answer expands to nothing\n");
+}
+
+// chat's count of what a character draws is the one kiv check prints.
+TEST(Chat, CountsTheFindingsAsCheckDoes) {
+  TempDir dir;
+  WriteCharacter(dir, "c.chr",
+                 {{"version", "210"}, {"name", "テスト"}, {"folder", "data"}, {"datab2", "b.txt"}});
+  // A pattern that does not parse (an error of the loader), a line skipped
+  // (a warning of the loader), an unknown tag (a warning of the lints).
+  dir.WriteLines("data/b.txt", {"[あ,x", "ひとつ", "y,{NICKNAM}", "z,w"});
+  const std::string file = (dir.Path() / "c.chr").string();
+  const ToolResult check = RunKiv({"check", file});
+  EXPECT_NE(check.Out.find(file + ": 1 error(s), 2 warning(s)\n"), std::string::npos) << check.Out;
+  const ToolResult chat = RunKiv({"chat", file}, "z\n");
+  EXPECT_NE(chat.Err.find("kiv chat: " + file +
+                          " loaded with 1 error(s) and 2 warning(s); kiv check lists them\n"),
+            std::string::npos)
+      << chat.Err;
 }
 
 TEST(Kiv, UnknownCommandAndNoCommand) {

@@ -73,6 +73,18 @@ const CheckCase kCases[] = {
      "@/data/b.txt:1: warning: unknown tag {NICKNAM}: no keyword takes it, so it stays as text "
      "(a comment); did you mean NICKNAME?",
      1},
+    {"VariableWithOneDigit",
+     kStandard,
+     {{"data/b.txt", {"x,{MEMO5}です"}}},
+     "@/data/b.txt:1: warning: unknown tag {MEMO5}: no keyword takes it, so it stays as text (a "
+     "comment); the variable numbers take two digits: {MEMO05}",
+     1},
+    {"UnknownTagNoNearMiss",  // no keyword is close: no hint
+     kStandard,
+     {{"data/b.txt", {"x,{WEATHER}"}}},
+     "@/data/b.txt:1: warning: unknown tag {WEATHER}: no keyword takes it, so it stays as text (a "
+     "comment)",
+     1},
     {"FlagValueNoTruthValue",
      kStandard,
      {{"data/b.txt", {"x,{FLAG61:TURE}"}}},

@@ -72,6 +72,38 @@ TEST_F(Crypt, DecryptReportsAnotherHeaderKey) {
       0);
 }
 
+// What would only make a file the engine cannot read, or lose the plain
+// one, is refused with its reason, and nothing is written.
+TEST_F(Crypt, EncryptRefusesWhatWouldMakeNoUsableFile) {
+  FDir.WriteLines("plain.txt", {"こんにちは,やあ"});
+  FDir.WriteBytes("utf8.txt", "こんにちは,やあ\r\n");
+  const std::string plain = Path("plain.txt");
+  const std::string sameAgain = FDir.Path().string() + "/./plain.txt";
+  struct {
+    std::vector<std::string> Args;
+    std::string Err;
+  } cases[] = {
+      {{"", plain, Path("out.txt")}, "the key is empty; give any text as the file key"},
+      {{"key", Path("utf8.txt"), Path("out.txt")},
+       Path("utf8.txt") +
+           ":1: the file looks like UTF-8; save it in code page 932 (Shift-JIS); the engine "
+           "reads only code page 932 text, nothing is written"},
+      {{"key", plain, sameAgain},
+       plain + " and " + sameAgain +
+           " are the same file; write the enciphered file elsewhere, so that the plain one is "
+           "kept"},
+  };
+  for (auto& c : cases) {
+    std::vector<std::string> args{"encrypt"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const ToolResult r = RunKiv(args);
+    EXPECT_EQ(r.Status, 1) << c.Err;
+    EXPECT_EQ(r.Err, "kiv encrypt: " + c.Err + "\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(FDir.Path() / "out.txt"));
+  EXPECT_EQ(FDir.ReadBytes("plain.txt").find("encrypted"), std::string::npos);
+}
+
 TEST_F(Crypt, WrongNumberOfArguments) {
   const ToolResult r = RunKiv({"encrypt", "key", Path("a")});
   EXPECT_EQ(r.Status, 2);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "Check.h"
 #include "Cli.h"
 #include "Commands.h"
 #include "LineInput.h"
@@ -345,11 +346,19 @@ int RunChat(int Argc, char** Argv) {
     if (!settings.Now) settings.Now = kiv::platform::NowLocal();
     record.emplace(*file);
   }
+  // The findings are counted by kiv check's own function, so both commands
+  // give one count; the load below prints the errors that stop it.
+  TReportPrinter findings(nullptr);
+  CheckCharacter(FromUtf8(path), findings);
   TReportPrinter errors(stderr, true);
   TSession session(FromUtf8(path), settings, &errors);
-  if (errors.Warnings() > 0) {
+  if (findings.Errors() > 0) {
+    std::fprintf(stderr,
+                 "kiv chat: %s loaded with %d error(s) and %d warning(s); kiv check lists them\n",
+                 path.c_str(), findings.Errors(), findings.Warnings());
+  } else if (findings.Warnings() > 0) {
     std::fprintf(stderr, "kiv chat: %s loaded with %d warning(s); kiv check lists them\n",
-                 path.c_str(), errors.Warnings());
+                 path.c_str(), findings.Warnings());
   }
   if (record) {
     record->Comment("kiv chat transcript of " + path +

@@ -3,12 +3,15 @@
 #include "Utils/Crypt.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "Cli.h"
 #include "Commands.h"
+#include "Data/DataFile.h"
 #include "Text.h"
 #include "platform/CodePage.h"
+#include "platform/Path.h"
 #include "platform/TextFile.h"
 
 namespace kivtool {
@@ -40,6 +43,21 @@ bool IsCodePage932(const std::string& Bytes) {
   return true;
 }
 
+// What the loaders would say first about the encoding of a data file's
+// lines (UTF-8, bytes that are no code page 932), as a message; nothing
+// for a file they read as it is.
+std::optional<std::string> FirstEncodingFinding(const std::string& Path, const TStringList& Lines) {
+  struct TFirst : kiv::TDiagnosticsSink {
+    std::optional<kiv::TDiagnostic> Found;
+    void Report(const kiv::TDiagnostic& d) override {
+      if (!Found) Found = d;
+    }
+  } first;
+  kiv::CheckFileEncoding(&first, FromUtf8(Path), Lines, 1);
+  if (!first.Found) return std::nullopt;
+  return Path + ":" + std::to_string(first.Found->Line) + ": " + ToUtf8(first.Found->Message);
+}
+
 TStringList Read(const std::string& Path) {
   try {
     return kiv::platform::ReadLines(FromUtf8(Path));
@@ -64,9 +82,11 @@ int RunEncrypt(int Argc, char** Argv) {
   command.Synopsis = "KEY IN OUT";
   command.About =
       "Writes the data file IN enciphered with the file key KEY (code page 932 text) to\n"
-      "OUT, with the header line the engine recognises. An IN that is already\n"
-      "enciphered is refused. A byte below 32 inside a line (a tab) cannot be\n"
-      "enciphered and is written as a blank, with a warning.";
+      "OUT, with the header line the engine recognises. Refused, with nothing\n"
+      "written: an empty KEY, an IN that is not code page 932 (a file saved as UTF-8),\n"
+      "an IN that is already enciphered, and an OUT that is IN itself. A byte below\n"
+      "32 inside a line (a tab) cannot be enciphered and is written as a blank, with\n"
+      "a warning.";
   command.Details = kCipherNote;
   command.MinArgs = command.MaxArgs = 3;
   const TArgs args(command, Argc, Argv);
@@ -74,12 +94,25 @@ int RunEncrypt(int Argc, char** Argv) {
     PrintHelp(command);
     return 0;
   }
+  const std::string& key = args.Positional()[0];
   const std::string& in = args.Positional()[1];
+  const std::string& out = args.Positional()[2];
+  if (key.empty()) {
+    throw TFailure("the key is empty; give any text as the file key");
+  }
+  if (kiv::platform::SameFile(FromUtf8(in), FromUtf8(out))) {
+    throw TFailure(in + " and " + out +
+                   " are the same file; write the enciphered file elsewhere, so that the plain "
+                   "one is kept");
+  }
   TStringList lines = Read(in);
   if (kiv::TCrypt::IsEncryptedList(lines)) {
     throw TFailure(in +
                    " is already enciphered (its first line begins with \"encrypted\"); "
                    "kiv decrypt it first");
+  }
+  if (const auto finding = FirstEncodingFinding(in, lines)) {
+    throw TFailure(*finding + "; the engine reads only code page 932 text, nothing is written");
   }
   for (size_t i = 0; i < lines.size(); ++i) {
     for (char c : lines[i]) {
@@ -93,9 +126,9 @@ int RunEncrypt(int Argc, char** Argv) {
     }
   }
   kiv::TCrypt crypt(kiv::cmEncrypt);
-  crypt.SetKey(kiv::platform::UnicodeToAnsi(FromUtf8(args.Positional()[0])));
+  crypt.SetKey(kiv::platform::UnicodeToAnsi(FromUtf8(key)));
   crypt.CryptList(lines);
-  Write(args.Positional()[2], lines);
+  Write(out, lines);
   return 0;
 }
 
