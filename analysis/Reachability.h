@@ -25,14 +25,10 @@
 #include <vector>
 
 #include "Character/Character.h"
+#include "EntryRef.h"
 #include "Utils/Diagnostics.h"
 
 namespace kiv::analysis {
-
-struct TEntryRef {
-  int Set = 0;         // a TDataSet
-  uint32_t Entry = 0;  // index into the set's entries
-};
 
 struct TWitness {
   TEntryRef Entry;

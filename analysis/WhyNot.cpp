@@ -31,15 +31,15 @@ struct TFacts {
 };
 
 TFacts FactsOf(const kiv::TCharacter& C, TEntryRef R) {
-  const auto which = static_cast<kiv::TDataSet>(R.DataSet);
+  const auto which = static_cast<kiv::TDataSet>(R.Set);
   TFacts f;
-  if (IsControl(R.DataSet)) {
+  if (IsControl(R.Set)) {
     const auto& d = C.Data0(which).Data()[R.Entry];
     f = {d.Condition == kiv::kPrior, d.Used, {}, {}, d.Condition};
-  } else if (IsA(R.DataSet)) {
+  } else if (IsA(R.Set)) {
     const auto& d = C.DataA(which).Data()[R.Entry];
     f = {d.LastPattern == kiv::kPrior, d.Used, d.LastPattern, d.InputPattern, {}};
-  } else if (IsB(R.DataSet)) {
+  } else if (IsB(R.Set)) {
     const auto& d = C.DataB(which).Data()[R.Entry];
     f = {d.InputPattern == kiv::kPrior, d.Used, {}, d.InputPattern, {}};
   } else {
@@ -51,7 +51,7 @@ TFacts FactsOf(const kiv::TCharacter& C, TEntryRef R) {
 
 uint32_t GroupOf(const kiv::TCharacter& C, TEntryRef R) {
   uint32_t group = 0;
-  for (uint32_t i = 0; i < R.Entry; ++i) group += FactsOf(C, {R.DataSet, i}).Marker ? 1 : 0;
+  for (uint32_t i = 0; i < R.Entry; ++i) group += FactsOf(C, {R.Set, i}).Marker ? 1 : 0;
   return group;
 }
 
@@ -108,8 +108,8 @@ std::optional<std::u16string> PatternFailure(const std::u16string& What,
 }
 
 TRule RuleOf(const kiv::TThinkTrace& T, TEntryRef R, const TFacts& F) {
-  if (IsControl(R.DataSet)) {
-    for (const kiv::TConditionTrial& trial : T.Conditions[static_cast<size_t>(R.DataSet)]) {
+  if (IsControl(R.Set)) {
+    for (const kiv::TConditionTrial& trial : T.Conditions[static_cast<size_t>(R.Set)]) {
       if (trial.Entry != R.Entry) continue;
       if (kiv::NormalizeText(trial.Expanded) == u"TRUE") return {true, {}};
       return {false, u"its condition expanded to " + Quoted(trial.Expanded) +
@@ -117,14 +117,14 @@ TRule RuleOf(const kiv::TThinkTrace& T, TEntryRef R, const TFacts& F) {
     }
     return {false, u"its condition was not evaluated"};
   }
-  if (IsA(R.DataSet)) {
+  if (IsA(R.Set)) {
     if (auto why = PatternFailure(u"its last-answer pattern", u" on the last answer", F.LastPattern,
                                   T.LastAnswer)) {
       return {false, *why};
     }
   }
-  if (IsA(R.DataSet) || IsB(R.DataSet)) {
-    const std::u16string what = IsA(R.DataSet) ? u"its utterance pattern" : u"its pattern";
+  if (IsA(R.Set) || IsB(R.Set)) {
+    const std::u16string what = IsA(R.Set) ? u"its utterance pattern" : u"its pattern";
     if (auto why = PatternFailure(what, u"", F.Pattern, T.Normalized)) return {false, *why};
   }
   return {true, {}};
@@ -188,13 +188,13 @@ std::vector<std::u16string> FateInSet(const kiv::TCharacter& C, const TTurnResul
                                       TEntryRef R, const TFacts& F, uint32_t Group,
                                       TCandidateLists& Lists) {
   const kiv::TThinkTrace& t = *Turn.Trace;
-  const kiv::TChoice& choice = t.Choices[static_cast<size_t>(R.DataSet)];
-  const std::u16string set(DataSetName(R.DataSet));
+  const kiv::TChoice& choice = t.Choices[static_cast<size_t>(R.Set)];
+  const std::u16string set(DataSetName(R.Set));
   if (choice.Entry == static_cast<int32_t>(R.Entry)) {
     std::u16string line = u"it answered: " + set + u" chose it among " +
                           Decimal(choice.Candidates) + u" candidate(s) of group " +
                           Decimal(choice.Group + 1);
-    if (t.DataSet != R.DataSet) line += u", but its answer is empty, so a later set answered";
+    if (t.DataSet != R.Set) line += u", but its answer is empty, so a later set answered";
     return {line};
   }
   if (F.Used) {
@@ -203,12 +203,12 @@ std::vector<std::u16string> FateInSet(const kiv::TCharacter& C, const TTurnResul
   }
   const TRule rule = RuleOf(t, R, F);
   if (choice.Entry >= 0 && choice.Group < Group) {
-    std::optional<std::u16string>& listed = Lists[static_cast<size_t>(R.DataSet)];
-    if (!listed) listed = Listed(CandidatesOf(C, t, R.DataSet));
+    std::optional<std::u16string>& listed = Lists[static_cast<size_t>(R.Set)];
+    if (!listed) listed = Listed(CandidatesOf(C, t, R.Set));
     std::vector<std::u16string> lines{u"an earlier group had candidates: group " +
                                       Decimal(choice.Group + 1) + u" of " + set + u" (" + *listed +
                                       u")"};
-    if (IsControl(R.DataSet)) {
+    if (IsControl(R.Set)) {
       lines.push_back(u"its condition was not evaluated: the walk stops at that group");
     } else if (rule.Matched) {
       lines.push_back(u"it matched: it would have been a candidate");
@@ -220,7 +220,7 @@ std::vector<std::u16string> FateInSet(const kiv::TCharacter& C, const TTurnResul
   if (!rule.Matched) return {rule.Why};
   if (choice.Entry >= 0 && choice.Group == Group) {
     return {u"it was a candidate, but the draw chose " +
-            EntryPlace(C, {R.DataSet, static_cast<uint32_t>(choice.Entry)}) + u" among " +
+            EntryPlace(C, {R.Set, static_cast<uint32_t>(choice.Entry)}) + u" among " +
             Decimal(choice.Candidates) + u" candidate(s)"};
   }
   return {u"it matched, yet " + set + u" chose nothing"};
@@ -229,28 +229,28 @@ std::vector<std::u16string> FateInSet(const kiv::TCharacter& C, const TTurnResul
 // The fate, without the line that names the entry.
 std::vector<std::u16string> Fate(const kiv::TCharacter& C, const TTurnResult& Turn, TEntryRef R,
                                  const TFacts& F, uint32_t Group, TCandidateLists& Lists) {
-  const std::u16string set(DataSetName(R.DataSet));
+  const std::u16string set(DataSetName(R.Set));
   if (F.Marker) return {u"it is a {PRIOR} marker: it ends a group and is never a candidate"};
-  if ((Turn.Flags >> R.DataSet & 1) == 0) {
+  if ((Turn.Flags >> R.Set & 1) == 0) {
     return {u"its set " + set + u" was not selected by the flags (" +
             FromUtf8(FlagsText(Turn.Flags)) + u")"};
   }
-  if ((Turn.Trace->Asked >> R.DataSet & 1) == 0) {
-    return {u"its set " + set + u" was not asked: " + NotAsked(C, *Turn.Trace, R.DataSet)};
+  if ((Turn.Trace->Asked >> R.Set & 1) == 0) {
+    return {u"its set " + set + u" was not asked: " + NotAsked(C, *Turn.Trace, R.Set)};
   }
   return FateInSet(C, Turn, R, F, Group, Lists);
 }
 
 std::u16string Describe(const kiv::TCharacter& C, TEntryRef R, const TFacts& F, uint32_t Group) {
-  std::u16string what = EntryPlace(C, R) + u": " + DataSetName(R.DataSet);
+  std::u16string what = EntryPlace(C, R) + u": " + DataSetName(R.Set);
   if (F.Marker) return what + u", \"{PRIOR}\" marker";
   what += u", group " + Decimal(Group + 1);
-  if (IsControl(R.DataSet)) what += u", condition " + Quoted(F.Condition);
-  if (IsA(R.DataSet)) {
+  if (IsControl(R.Set)) what += u", condition " + Quoted(F.Condition);
+  if (IsA(R.Set)) {
     what += u", last-answer pattern " + Quoted(F.LastPattern) + u", utterance pattern " +
             Quoted(F.Pattern);
   }
-  if (IsB(R.DataSet)) what += u", pattern " + Quoted(F.Pattern);
+  if (IsB(R.Set)) what += u", pattern " + Quoted(F.Pattern);
   return what;
 }
 
@@ -284,10 +284,10 @@ bool IsMarkerEntry(const kiv::TCharacter& Character, TEntryRef Entry) {
 }
 
 std::u16string EntryPlace(const kiv::TCharacter& Character, TEntryRef Entry) {
-  const auto& sources = Character.DataSet(static_cast<kiv::TDataSet>(Entry.DataSet)).FSources;
+  const auto& sources = Character.DataSet(static_cast<kiv::TDataSet>(Entry.Set)).FSources;
   const auto source = sources.SourceOf(Entry.Entry);
   if (source.File == nullptr) {
-    return std::u16string(DataSetName(Entry.DataSet)) + u" entry " + Decimal(Entry.Entry + 1);
+    return std::u16string(DataSetName(Entry.Set)) + u" entry " + Decimal(Entry.Entry + 1);
   }
   return FromUtf8(kiv::platform::ToNativePath(*source.File)) + u":" + Decimal(source.Line);
 }

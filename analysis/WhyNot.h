@@ -18,14 +18,10 @@
 #include <vector>
 
 #include "Character/Character.h"
+#include "EntryRef.h"
 #include "Session.h"
 
 namespace kiv::analysis {
-
-struct TEntryRef {
-  int DataSet = 0;  // TDataSet
-  uint32_t Entry = 0;
-};
 
 // The entries of a set, whatever its kind: how many (markers included),
 // which are "{PRIOR}" markers, and where each was read ("file:line", or
