@@ -155,9 +155,12 @@ TEST_F(ExecuteTagsTest, EntrustPassesTheResultPathAndTheArguments) {
   }
 }
 
+// The program is the data folder and its name as one path: an executable
+// file "my" beside the folder "my chara" is never started in its place.
 TEST_F(ExecuteTagsTest, EntrustWorksInADataFolderWithBlanks) {
   fs::create_directory(Dir.Path() / "my chara");
   State->FDataFolder = U(Path("my chara") + "/");
+  WriteExecutable("my", "printf '%s\\n' \"$@\" > " + Path("shadow"));
   WriteTool("my chara/tool");
   ASSERT_EQ(Expand("{ENTRUSTtool.sh|x}"), "True");
   ToolPid("my chara/tool");
@@ -165,6 +168,9 @@ TEST_F(ExecuteTagsTest, EntrustWorksInADataFolderWithBlanks) {
             (std::vector<std::string>{Path("my chara/tool.sh"), Path("my chara/Result.txt"), "x"}));
   LetFinish("my chara/tool");
   EXPECT_TRUE(Eventually([&] { return State->FEntrustDone.load(); }));
+
+  EXPECT_EQ(Expand("{ENTRUSTmissing.sh|x}"), "False");
+  EXPECT_FALSE(fs::exists(Dir.Path() / "shadow"));
 }
 
 TEST_F(ExecuteTagsTest, EntrustWithoutBarIsNotTaken) {
@@ -347,6 +353,23 @@ TEST_F(ExecuteTagsTest, ResultWaitsWhileTheWatchedProgramRuns) {
   EXPECT_FALSE(State->EntrustedProgramRunning());
   EXPECT_EQ(Expand("{RESULT}"), "late");
   EXPECT_FALSE(fs::exists(Dir.Path() / "Result.txt"));
+}
+
+// A result the expansion cannot insert (longer than its insertion bound)
+// leaves the tag as written, and its file for a later reading. (Not among the
+// watcher's tests: no program runs here, and its ten-million-unit values are
+// slow under the thread sanitizer.)
+TEST(ResultTagTest, ResultTooLongToInsertStays) {
+  TempDir dir;
+  TCharacterState state;
+  state.FDataFolder = U(dir.Path().string() + "/");
+  dir.WriteBytes("Result.txt", std::string(MaxInsertedUnits + 1, 'a') + "\r\nline 2\r\n");
+  EXPECT_EQ(Utf8(ExpandScript(state, u"{RESULT}")), "{RESULT}");
+  EXPECT_TRUE(fs::exists(dir.Path() / "Result.txt"));
+
+  dir.WriteBytes("Result.txt", std::string(MaxInsertedUnits, 'a') + "\r\n");
+  EXPECT_EQ(ExpandScript(state, u"{RESULT}").size(), MaxInsertedUnits);
+  EXPECT_FALSE(fs::exists(dir.Path() / "Result.txt"));
 }
 
 }  // namespace

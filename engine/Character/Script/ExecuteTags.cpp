@@ -81,10 +81,11 @@ std::u16string Entrust(const TTag& tag) {
 // program may create its result file at its start and write it at its end,
 // and POSIX has no share lock to tell that it still holds the file open;
 // reading and deleting it then would lose the result (the program's write
-// would go into the deleted file).
+// would go into the deleted file). A result longer than the expansion can
+// still insert is refused there, so its file stays as well.
 std::u16string Result(const TTag& tag) {
   if (tag.Character.EntrustedProgramRunning()) return {};
-  return ReadFirstLineAndDelete(tag.Character.FDataFolder + ResultFileName);
+  return ReadFirstLineAndDelete(tag.Character.FDataFolder + ResultFileName, tag.InsertRoom);
 }
 
 }  // namespace kiv::tags
