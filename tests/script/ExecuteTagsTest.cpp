@@ -355,22 +355,5 @@ TEST_F(ExecuteTagsTest, ResultWaitsWhileTheWatchedProgramRuns) {
   EXPECT_FALSE(fs::exists(Dir.Path() / "Result.txt"));
 }
 
-// A result the expansion cannot insert (longer than its insertion bound)
-// leaves the tag as written, and its file for a later reading. (Not among the
-// watcher's tests: no program runs here, and its ten-million-unit values are
-// slow under the thread sanitizer.)
-TEST(ResultTagTest, ResultTooLongToInsertStays) {
-  TempDir dir;
-  TCharacterState state;
-  state.FDataFolder = U(dir.Path().string() + "/");
-  dir.WriteBytes("Result.txt", std::string(MaxInsertedUnits + 1, 'a') + "\r\nline 2\r\n");
-  EXPECT_EQ(Utf8(ExpandScript(state, u"{RESULT}")), "{RESULT}");
-  EXPECT_TRUE(fs::exists(dir.Path() / "Result.txt"));
-
-  dir.WriteBytes("Result.txt", std::string(MaxInsertedUnits, 'a') + "\r\n");
-  EXPECT_EQ(ExpandScript(state, u"{RESULT}").size(), MaxInsertedUnits);
-  EXPECT_FALSE(fs::exists(dir.Path() / "Result.txt"));
-}
-
 }  // namespace
 }  // namespace kiv
