@@ -3,6 +3,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/FloatingPoint.h"
+
 namespace kiv {
 
 // Constant-initialised, so it exists before any code of the library runs.
@@ -14,9 +16,14 @@ namespace {
 // process ends. It is created the first time a character is registered, so
 // it is destroyed before every static object that building that character
 // brought to life (the code page tables, the cipher's header key, ...), which
-// the characters still use to write their variables files.
+// the characters still use to write their variables files. It runs on the
+// host's thread, under the host's floating-point control word, so it sets the
+// engine's own while the numbers are written (platform/FloatingPoint.h).
 struct TFinalRelease {
-  ~TFinalRelease() { CharacterManager.Clear(); }
+  ~TFinalRelease() {
+    const platform::TFloatingPointScope floatingPoint;
+    CharacterManager.Clear();
+  }
 };
 
 }  // namespace

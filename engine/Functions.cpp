@@ -5,12 +5,15 @@
 // No exception ever leaves an export. LoadCharacter answers 0 for any error;
 // UnloadCharacter answers the id unchanged when releasing fails unexpectedly;
 // the others answer nil. A nil size address is taken as a size of 0 (the
-// empty text) and is never written.
+// empty text) and is never written. Each works with the engine's own
+// floating-point control word and gives the host's back before it returns
+// (platform/FloatingPoint.h).
 #include "CharacterManager.h"
 #include "Properties.h"
 #include "Utilities.h"
 #include "kiv.h"
 #include "platform/CodePage.h"
+#include "platform/FloatingPoint.h"
 #include "platform/Memory.h"
 #include "platform/Path.h"
 
@@ -52,6 +55,7 @@ void* Transform(int32_t Id, void* Text, int32_t* Size, Operation operation) {
 extern "C" {
 
 KIV_EXPORT int32_t KIV_CALL LoadCharacter(void* Text, int32_t* Size) {
+  const platform::TFloatingPointScope floatingPoint;
   std::string received = BlockToString(Text, SizeOf(Size));
   try {
     std::u16string path = platform::AnsiToUnicode(received);
@@ -63,6 +67,7 @@ KIV_EXPORT int32_t KIV_CALL LoadCharacter(void* Text, int32_t* Size) {
 }
 
 KIV_EXPORT int32_t KIV_CALL UnloadCharacter(int32_t Id) {
+  const platform::TFloatingPointScope floatingPoint;
   try {
     if (CharacterManager.FindCharacter(Id) == nullptr) return Id;
     CharacterManager.RemoveCharacter(Id);
@@ -73,18 +78,21 @@ KIV_EXPORT int32_t KIV_CALL UnloadCharacter(int32_t Id) {
 }
 
 KIV_EXPORT void* KIV_CALL Think(int32_t Id, void* Text, int32_t* Size, int32_t Flags) {
+  const platform::TFloatingPointScope floatingPoint;
   return Transform(Id, Text, Size, [Flags](TCharacter& c, const std::u16string& input) {
     return c.ThinkCore(input, MapDataSetFlags(Flags));
   });
 }
 
 KIV_EXPORT void* KIV_CALL ExpandTags(int32_t Id, void* Text, int32_t* Size) {
+  const platform::TFloatingPointScope floatingPoint;
   return Transform(Id, Text, Size, [](TCharacter& c, const std::u16string& input) {
     return c.ExpandScript(input);
   });
 }
 
 KIV_EXPORT void* KIV_CALL GetProperty(int32_t Id, void* Text, int32_t* Size) {
+  const platform::TFloatingPointScope floatingPoint;
   std::string received = BlockToString(Text, SizeOf(Size));
   try {
     TCharacter* character = CharacterManager.FindCharacter(Id);
@@ -98,6 +106,7 @@ KIV_EXPORT void* KIV_CALL GetProperty(int32_t Id, void* Text, int32_t* Size) {
 }
 
 KIV_EXPORT void* KIV_CALL SetProperty(int32_t Id, void* Text, int32_t* Size) {
+  const platform::TFloatingPointScope floatingPoint;
   std::string received = BlockToString(Text, SizeOf(Size));
   try {
     TCharacter* character = CharacterManager.FindCharacter(Id);

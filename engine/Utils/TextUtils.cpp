@@ -167,13 +167,14 @@ std::u16string ExpandDigitWildcard(std::u16string_view pattern) {
   return result;
 }
 
-std::u16string ReadFirstLineAndDelete(const std::u16string& path) {
+std::u16string ReadFirstLineAndDelete(const std::u16string& path, size_t usableLength) {
   if (!platform::FileExists(path)) return {};
   // ReadLines throws before anything is deleted, so an unreadable result
   // file stays for a later attempt.
   const platform::TStringList lines = platform::ReadLines(path);
-  platform::DeleteFile(path);
-  return lines.empty() ? std::u16string() : platform::AnsiToUnicode(lines.front());
+  std::u16string line = lines.empty() ? std::u16string() : platform::AnsiToUnicode(lines.front());
+  if (line.size() <= usableLength) platform::DeleteFile(path);
+  return line;
 }
 
 std::u16string LowerCaseAscii(std::u16string_view text) {

@@ -55,7 +55,10 @@ std::u16string ExpandDigitWildcard(std::u16string_view pattern);
 // is then deleted whatever the line holds; the empty text when the file does
 // not exist or is empty. Throws kiv::EFileError when an existing file cannot
 // be read (the file then stays). Whether the deletion worked is not looked at.
-std::u16string ReadFirstLineAndDelete(const std::u16string& path);
+// A line longer than usableLength UTF-16 units, which the caller cannot use,
+// is given all the same, but the file stays for a later reading.
+std::u16string ReadFirstLineAndDelete(const std::u16string& path,
+                                      size_t usableLength = std::u16string::npos);
 
 // A-Z to a-z; everything else (full-width letters included) unchanged.
 std::u16string LowerCaseAscii(std::u16string_view text);

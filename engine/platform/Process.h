@@ -6,100 +6,80 @@
 // as the script file to run, as the exec functions that search PATH do; its
 // arguments still pass as a vector.)
 //
-// Command lines are written the Windows way, since characters are authored on
-// Windows: SplitCommandLine splits them by the rules of the Windows C runtime
-// (blanks and tabs separate, double quotes group, backslashes before a double
-// quote escape it).
-//
 // A started program gets /dev/null as standard input, output and error (it has
 // no window to show), inherits no other descriptors, and runs with the
 // engine's environment, an empty signal mask and SIGPIPE at its default.
 //
 // A TProcess is the engine's handle on one started program. Closing the handle
-// never stops the program. A program still running when its handle is closed
-// is handed to a reaper, a detached thread that waits for that one process, so
-// that no zombie is left behind when it ends; while a reaper may run, the code
-// of this module stays loaded even if a host unloads the library.
+// never stops the program, and never leaves anything behind in the host that
+// would have to outlive the library: a host may unload the library at once
+// while the program runs on.
 //
-// On Windows the handle is a process handle: StartProgram hands the command
-// line whole to CreateProcessW (no shell; the program's window hidden), and
-// ShellOpen is ShellExecuteW with the verb "open", true when it answers more
-// than 32. Windows has no zombies, so nothing is reaped there.
+// On POSIX a program is never a child of the host. The engine starts a small
+// go-between process (a copy of the host that runs only system calls) which
+// starts the program, reports its end, and ends itself when the handle is
+// closed; a program still running then passes to the system's reaper (init,
+// or the host's subreaper). So no code of the library has to run in the host
+// for a program once its handle is closed.
+//
+// On Windows the handle is a process handle: StartProgram hands CreateProcessW
+// the command line with the program in double quotes (no shell; the program's
+// window hidden), and ShellOpen is ShellExecuteW with the verb "open", true
+// when it answers more than 32. Windows has no zombies: closing the handle
+// is all there is to letting go.
 #pragma once
 
-#include <string>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace kiv::platform {
-
-// The items of a Windows command line. The first item, the program, ends at
-// the first blank or tab outside double quotes; its quotes are dropped and its
-// backslashes are literal. In the other items 2n backslashes before a double
-// quote give n backslashes and the quote opens or closes a quoted part,
-// 2n + 1 backslashes before it give n backslashes and a literal quote, two
-// double quotes inside a quoted part give one literal quote, and other
-// backslashes are literal. The empty text gives no items.
-// (POSIX only: Windows' CreateProcessW takes the command line whole.)
-#ifndef _WIN32
-std::vector<std::u16string> SplitCommandLine(std::u16string_view commandLine);
-#endif
 
 enum class TWaitResult { Ended, TimedOut, Failed };
 
 // A handle on a started program (move-only). The default handle holds none.
 class TProcess {
  public:
-  TProcess() = default;
-  explicit TProcess(int pid) : FPid(pid) {}
-#ifdef _WIN32
-  // A process handle (a HANDLE) and the process's id; the TProcess owns it.
-  TProcess(void* handle, int pid) : FPid(pid), FHandle(handle) {}
-#endif
-  ~TProcess() { Close(); }
+  struct TImpl;  // the operating system's side
+
+  TProcess();
+  explicit TProcess(std::unique_ptr<TImpl> impl);  // made by StartProgram
+  ~TProcess();
   TProcess(TProcess&& other) noexcept;
-  TProcess& operator=(TProcess&& other) noexcept;
+  TProcess& operator=(TProcess&& other) noexcept;  // closes the handle it held
   TProcess(const TProcess&) = delete;
   TProcess& operator=(const TProcess&) = delete;
 
-  bool Valid() const { return FPid > 0; }
-  int Id() const { return FPid; }
+  bool Valid() const { return FImpl != nullptr; }
+  // The program's process id; -1 without a handle.
+  int Id() const;
 
-  // Waits up to timeoutMs for the program to end; an ended program is reaped
-  // at once. Failed when the process cannot be waited for (it is not, or no
-  // longer, a child of this process).
+  // Waits up to timeoutMs for the program to end. Failed without a handle, or
+  // when the end can no longer be learnt.
   TWaitResult WaitFor(int timeoutMs);
   // The exit status after WaitFor gave Ended; -1 when the program was ended by
   // a signal or has not ended.
-  int ExitCode() const { return FExitCode; }
+  int ExitCode() const;
 
   // Lets go of the program without stopping it.
   void Close();
 
  private:
-  int FPid = -1;
-  bool FReaped = false;  // nothing left to wait for
-  int FExitCode = -1;
-#ifdef _WIN32
-  void* FHandle = nullptr;
-#endif
+  std::unique_ptr<TImpl> FImpl;
 };
 
-// Starts the program of a Windows command line in the current folder: the
-// first item is the program's path (a backslash counts as "/"), the others
-// are its arguments, in UTF-8. As on Windows, an unquoted program path may
-// hold blanks: the shortest start of the line ending at a blank that names an
-// executable file is the program. No handle when the program cannot be
-// started (missing, not an executable file, or the command line names none).
-TProcess StartProgram(std::u16string_view commandLine);
+// Starts `program` (a path; a backslash counts as "/" on POSIX) with the
+// arguments written as a Windows command line (platform/CommandLine.h), in
+// the current folder. The program is the whole path as given, blanks
+// included. No handle when the program cannot be started (missing, or not an
+// executable file).
+TProcess StartProgram(std::u16string_view program, std::u16string_view arguments);
 
 // The desktop's "open" action: starts xdg-open (found through PATH) with the
 // target as its one argument, in `folder` (the current folder when empty),
 // and returns at once: true when the opener was started, false when it could
 // not be (no opener, or no such folder). The opener runs detached, in a
 // session of its own, and is never waited for
-// (without a desktop it runs the document's program in the foreground); it
-// is reaped in the background when it ends, like any closed TProcess.
+// (without a desktop it runs the document's program in the foreground).
 bool ShellOpen(std::u16string_view target, std::u16string_view folder);
 
 }  // namespace kiv::platform

@@ -8,10 +8,13 @@
 
 #include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -632,6 +635,62 @@ TEST(BlackBoxLibraryLifetime, UnloadingTheLibraryReleasesInLoadOrder) {
   EXPECT_EQ(shared.Plain[50], "3");
   EXPECT_EQ(Decipher(dir.ReadBytes("middle.tvs")).Key, "middle");
   EXPECT_EQ(Decipher(dir.ReadBytes("last.tvs")).Key, "last");
+}
+
+// A host that lets the library go while an entrusted program still runs:
+// dlclose returns at once (it holds the loader's lock while the characters
+// go, so nothing may wait for that lock then), the library leaves memory,
+// the character writes its variables, and a library loaded again starts
+// afresh at id 1, with no report from the old character's program. A hang
+// fails the test through the watchdog instead of holding up the run.
+TEST(BlackBoxLibraryLifetime, UnloadingWhileAnEntrustedProgramRunsReleasesEverything) {
+  if (LibraryIsLoaded()) GTEST_SKIP() << "another part of this process holds the library open";
+  TempDir dir;
+  dir.WriteLines("c.txt", {"c"});
+  dir.WriteLines("slow.chr", {"version", "210", "name", "slow", "datac2", "c.txt"});
+  dir.WriteBytes("sleep.sh", "#!/bin/sh\nsleep 3\necho done > \"$1\"\n");
+  std::filesystem::permissions(dir.Path() / "sleep.sh", std::filesystem::perms::owner_all);
+  const std::string path = Ansi(kiv::test::Utf8(dir.File("slow.chr")));
+
+  std::mutex lock;
+  std::condition_variable unloaded;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> held(lock);
+    if (!unloaded.wait_for(held, std::chrono::seconds(20), [&] { return done; })) {
+      std::fprintf(stderr, "dlclose did not return while the entrusted program ran\n");
+      std::_Exit(1);
+    }
+  });
+  auto start = std::chrono::steady_clock::now();
+  {
+    Library host;
+    ASSERT_TRUE(host.Valid());
+    const int32_t id = host.Load(path);
+    ASSERT_EQ(id, 1);
+    host.Set(id, "allowexecute,true");
+    EXPECT_EQ(host.Expand(id, "{COUNT50:7}{ENTRUSTsleep.sh|x}").Text, "{COUNT50:7}True");
+    start = std::chrono::steady_clock::now();
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  {
+    std::lock_guard<std::mutex> held(lock);
+    done = true;
+  }
+  unloaded.notify_one();
+  watchdog.join();
+  EXPECT_LT(took, std::chrono::seconds(2)) << "dlclose waited for the program";
+
+  EXPECT_EQ(dlopen(KIV_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the library stayed";
+  VariablesFile saved = Decipher(dir.ReadBytes("slow.tvs"));
+  ASSERT_EQ(saved.Plain.size(), 150u);
+  EXPECT_EQ(saved.Plain[50], "7");
+
+  Library again;
+  ASSERT_TRUE(again.Valid());
+  const int32_t id = again.Load(path);
+  EXPECT_EQ(id, 1);
+  EXPECT_EQ(again.Expand(id, "{COUNT50}|{ENDENTRUST}").Text, "7|False");
 }
 
 // ===========================================================================

@@ -258,4 +258,35 @@ TEST_F(ExportsTest, EndOfProcessReleasesEveryCharacter) {
   EXPECT_EQ(kiv::test::ReadVariablesFile(dir.ReadBytes("bob.tvs")).Key, "Bob");
 }
 
+#if defined(__i386__) || defined(__x86_64__)
+// A host whose x87 control word is at 53-bit precision (the start value of
+// programs built with Microsoft's compiler): the engine's numbers stay those
+// of its own extended precision, and the host gets its word back.
+TEST_F(ExportsTest, ArithmeticIgnoresTheHostsFloatingPointControlWord) {
+  int32_t id = Load("alice.chr");
+  ASSERT_GT(id, 0);
+  const std::pair<const char*, const char*> cases[] = {
+      {"{/1|109}", "0.0091743119266055"},
+      {"{SQRT:18}", "4.24264068711929"},
+      {"{COUNT50:1}{/{COUNT50}|3}", "{COUNT50:1}0.333333333333333"},
+  };
+  auto controlWord = [] {
+    uint16_t word = 0;
+    __asm__ __volatile__("fnstcw %0" : "=m"(word));
+    return word;
+  };
+  auto setControlWord = [](uint16_t word) { __asm__ __volatile__("fldcw %0" : : "m"(word)); };
+  const uint16_t own = controlWord();
+  setControlWord(0x027F);
+  for (const auto& [text, value] : cases) {
+    SCOPED_TRACE(text);
+    Reply reply = lib.Expand(id, text);
+    EXPECT_EQ(controlWord(), 0x027F) << "the host's control word is given back";
+    EXPECT_EQ(reply.Text, value);
+  }
+  setControlWord(own);
+  EXPECT_EQ(lib.UnloadCharacter(id), 0);
+}
+#endif
+
 }  // namespace

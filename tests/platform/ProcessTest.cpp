@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/CommandLine.h"
 #include "platform/Process.h"
 #include "support/ProcessWatch.h"
 #include "support/TestSupport.h"
@@ -83,6 +85,21 @@ TEST(SplitCommandLineTest, FollowsTheWindowsRuntimeRules) {
   }
 }
 
+TEST(SplitCommandLineTest, SplitsArgumentsWithoutAProgram) {
+  const SplitCase cases[] = {
+      {"", {}},
+      {"  ", {}},
+      {R"("C:\my dir\Result.txt" 1 2)", {R"(C:\my dir\Result.txt)", "1", "2"}},
+      {R"(a\b "x y"z)", {R"(a\b)", "x yz"}},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> items;
+    for (const std::u16string& item : SplitArguments(U(c.line))) items.push_back(Utf8(item));
+    EXPECT_EQ(items, c.items);
+  }
+}
+
 // ---------------------------------------------------------------------------
 
 class ProcessTest : public ::testing::Test {
@@ -104,7 +121,7 @@ TEST_F(ProcessTest, StartsTheProgramWithItsArgumentVector) {
                   "echo \"$fds\" > " + Path("fds") + "\npwd > " + Path("cwd"));
   // The program path is written the Windows way; the arguments are not paths.
   std::u16string program = U(Dir.Path().string()) + u"\\args.sh";
-  TProcess process = StartProgram(program + U(R"( "a b" c\d 表 ; $(touch x))"));
+  TProcess process = StartProgram(program, U(R"("a b" c\d 表 ; $(touch x))"));
   ASSERT_TRUE(process.Valid());
   ASSERT_EQ(process.WaitFor(10'000), TWaitResult::Ended);
   EXPECT_EQ(process.ExitCode(), 0);
@@ -117,22 +134,30 @@ TEST_F(ProcessTest, StartsTheProgramWithItsArgumentVector) {
   EXPECT_EQ(Lines(Dir.ReadBytes("cwd")), std::vector<std::string>{fs::current_path().string()});
 }
 
-TEST_F(ProcessTest, FindsAnUnquotedProgramPathWithBlanks) {
+// The program is its whole path: a file that names a shorter start of it,
+// up to a blank, is never started instead (as Windows would for an unquoted
+// command line).
+TEST_F(ProcessTest, TakesTheProgramPathWholeBlanksIncluded) {
   fs::create_directories(Dir.Path() / "my tools");
-  fs::create_directories(Dir.Path() / "my");  // a folder is never the program
   WriteScript(Dir, "my tools/args.sh", "printf '%s\\n' \"$0\" \"$@\" > " + Path("args"));
-  TProcess process = StartProgram(U(Path("my tools/args.sh") + " \"a b\" c"));
+  WriteScript(Dir, "my", "echo shadow > " + Path("shadow"));
+  TProcess process = StartProgram(U(Path("my tools/args.sh")), u"\"a b\" c");
   ASSERT_TRUE(process.Valid());
   ASSERT_EQ(process.WaitFor(10'000), TWaitResult::Ended);
   EXPECT_EQ(Lines(Dir.ReadBytes("args")),
             (std::vector<std::string>{Path("my tools/args.sh"), "a b", "c"}));
+  EXPECT_FALSE(fs::exists(Dir.Path() / "shadow"));
+
+  fs::remove(Dir.Path() / "my tools/args.sh");
+  EXPECT_FALSE(StartProgram(U(Path("my tools/args.sh")), u"x").Valid());
+  EXPECT_FALSE(fs::exists(Dir.Path() / "shadow"));
 }
 
 // Without a "#!" line the shell reads the file as its script; the arguments
 // still arrive one by one, none of them interpreted.
 TEST_F(ProcessTest, RunsAnExecutableScriptWithoutInterpreterLine) {
   WriteExecutable(Dir, "bare.sh", "printf '%s\\n' \"$0\" \"$@\" > " + Path("args") + "\n");
-  TProcess process = StartProgram(U(Path("bare.sh") + " \"a b\" ;touch$IFS" + Path("x")));
+  TProcess process = StartProgram(U(Path("bare.sh")), U("\"a b\" ;touch$IFS" + Path("x")));
   ASSERT_TRUE(process.Valid());
   ASSERT_EQ(process.WaitFor(10'000), TWaitResult::Ended);
   EXPECT_EQ(process.ExitCode(), 0);
@@ -151,7 +176,7 @@ TEST_F(ProcessTest, GivesNoHandleForAProgramThatCannotStart) {
       "", "   ", Path("missing.sh"), Path("plain.sh"), Path("bad-interpreter.sh"), Path("folder")};
   for (const std::string& line : lines) {
     SCOPED_TRACE(line);
-    EXPECT_FALSE(StartProgram(U(line)).Valid());
+    EXPECT_FALSE(StartProgram(U(line), u"a").Valid());
   }
 }
 
@@ -159,7 +184,7 @@ TEST_F(ProcessTest, WaitsWithATimeoutAndReportsTheExitCode) {
   WriteScript(Dir, "wait.sh",
               "echo $$ > " + Path("pid") + "; touch " + Path("pid.done") + "\nwhile [ ! -e " +
                   Path("go") + " ]; do sleep 0.02; done\nexit 3");
-  TProcess process = StartProgram(U(Path("wait.sh")));
+  TProcess process = StartProgram(U(Path("wait.sh")), u"");
   ASSERT_TRUE(process.Valid());
   EXPECT_EQ(ScriptPid(), process.Id());
   EXPECT_EQ(process.WaitFor(0), TWaitResult::TimedOut);
@@ -176,9 +201,13 @@ TEST_F(ProcessTest, ClosingLeavesTheProgramRunningAndReapsItWhenItEnds) {
   WriteScript(Dir, "wait.sh",
               "echo $$ > " + Path("pid") + "; touch " + Path("pid.done") + "\nwhile [ ! -e " +
                   Path("go") + " ]; do sleep 0.02; done");
-  TProcess process = StartProgram(U(Path("wait.sh")));
+  TProcess process = StartProgram(U(Path("wait.sh")), u"");
   ASSERT_TRUE(process.Valid());
   int pid = ScriptPid();
+  // Never this process's child: nothing here has to reap it, so a host may
+  // unload the library while it runs.
+  EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
   process.Close();
   EXPECT_FALSE(process.Valid());
   EXPECT_TRUE(Alive(pid));

@@ -155,9 +155,12 @@ TEST_F(ExecuteTagsTest, EntrustPassesTheResultPathAndTheArguments) {
   }
 }
 
+// The program is the data folder and its name as one path: an executable
+// file "my" beside the folder "my chara" is never started in its place.
 TEST_F(ExecuteTagsTest, EntrustWorksInADataFolderWithBlanks) {
   fs::create_directory(Dir.Path() / "my chara");
   State->FDataFolder = U(Path("my chara") + "/");
+  WriteExecutable("my", "printf '%s\\n' \"$@\" > " + Path("shadow"));
   WriteTool("my chara/tool");
   ASSERT_EQ(Expand("{ENTRUSTtool.sh|x}"), "True");
   ToolPid("my chara/tool");
@@ -165,6 +168,9 @@ TEST_F(ExecuteTagsTest, EntrustWorksInADataFolderWithBlanks) {
             (std::vector<std::string>{Path("my chara/tool.sh"), Path("my chara/Result.txt"), "x"}));
   LetFinish("my chara/tool");
   EXPECT_TRUE(Eventually([&] { return State->FEntrustDone.load(); }));
+
+  EXPECT_EQ(Expand("{ENTRUSTmissing.sh|x}"), "False");
+  EXPECT_FALSE(fs::exists(Dir.Path() / "shadow"));
 }
 
 TEST_F(ExecuteTagsTest, EntrustWithoutBarIsNotTaken) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -183,6 +184,20 @@ TEST_F(ExpandScriptTest, DoublingValueThroughScriptizeStopsAtTheInsertionBound) 
   EXPECT_EQ(Run("z{SCRIPTIZE:{MEMO04}}").substr(0, 23), "z{MEMO03+y}{MEMO03+yy}{");
   EXPECT_GT(State.TextVar[3].size(), 1'000'000u);
   EXPECT_EQ(State.TextVar[3].find_first_not_of(u'y'), std::u16string::npos);
+}
+
+// A RESULT the expansion cannot insert leaves the tag as written, and its file
+// for a later reading; one that just fits is read and the file deleted.
+TEST_F(ExpandScriptTest, ResultTooLongToInsertStays) {
+  test::TempDir dir;
+  State.FDataFolder = U(dir.Path().string() + "/");
+  dir.WriteBytes("Result.txt", std::string(MaxInsertedUnits + 1, 'a') + "\r\nline 2\r\n");
+  EXPECT_EQ(Run("{RESULT}"), "{RESULT}");
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "Result.txt"));
+
+  dir.WriteBytes("Result.txt", std::string(MaxInsertedUnits, 'a') + "\r\n");
+  EXPECT_EQ(Run("{RESULT}").size(), MaxInsertedUnits);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "Result.txt"));
 }
 
 // The table decides by the first character, in row order, and the first

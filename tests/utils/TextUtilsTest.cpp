@@ -255,6 +255,16 @@ TEST_F(ReadFirstLineAndDeleteTest, ConvertsFromCodePage932) {
   EXPECT_EQ(Utf8(ReadFirstLineAndDelete(FDir.File("Result.txt"))), "晴れ、２０度");
 }
 
+// A line longer than the caller can use (counted in UTF-16 units) is given
+// all the same, and its file stays for a later reading.
+TEST_F(ReadFirstLineAndDeleteTest, LineLongerThanUsableStays) {
+  FDir.WriteLines("Result.txt", {"晴れ", "明日"});
+  EXPECT_EQ(Utf8(ReadFirstLineAndDelete(FDir.File("Result.txt"), 1)), "晴れ");
+  EXPECT_TRUE(Exists("Result.txt"));
+  EXPECT_EQ(Utf8(ReadFirstLineAndDelete(FDir.File("Result.txt"), 2)), "晴れ");
+  EXPECT_FALSE(Exists("Result.txt"));
+}
+
 TEST_F(ReadFirstLineAndDeleteTest, UnreadableFileRaisesAndStays) {
   FDir.WriteBytes("Result.txt", "busy\r\n");
   const std::filesystem::path path = FDir.Path() / "Result.txt";

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -234,6 +235,32 @@ void CheckBinding(const TEngine& engine) {
         "no decorated names, no seventh export");
 }
 
+uint16_t ControlWord() {
+  uint16_t word = 0;
+  __asm__ __volatile__("fnstcw %0" : "=m"(word));
+  return word;
+}
+
+void SetControlWord(uint16_t word) { __asm__ __volatile__("fldcw %0" : : "m"(word)); }
+
+// A host at the x87 control word 027F (53-bit precision, the start value of
+// programs built with Microsoft's compiler) gets the engine's own digits, and
+// its word back after each call.
+void CheckOwnControlWord(TEngine& engine, int32_t id) {
+  const uint16_t own = ControlWord();
+  SetControlWord(0x027F);
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"{/1|109}", L"0.0091743119266055"},
+      {L"{SQRT:18}", L"4.24264068711929"},
+  };
+  for (const auto& [text, value] : cases) {
+    const std::optional<std::string> got = engine.Expand(id, text);
+    Check(ControlWord() == 0x027F, "the host's control word 027F is given back");
+    ExpectText(got, value, "extended precision under the host's 027F");
+  }
+  SetControlWord(own);
+}
+
 // Waits until the entrusted program has ended, as a host would poll.
 bool WaitForEntrust(TEngine& engine, int32_t id) {
   for (int i = 0; i < 200; ++i) {
@@ -290,6 +317,7 @@ int main() {
     ExpectText(engine.Think(id, Ansi(L"こんにちは")), L"やあ、{NICKNAME}", "Think");
     ExpectText(engine.Think(id, "???"), L"ふうん", "Think falls back to data set C");
     ExpectText(engine.Expand(id, L"やあ、{NICKNAME}"), L"やあ、ニック", "ExpandTags");
+    CheckOwnControlWord(engine, id);
     ExpectText(engine.Think(id, "\x80"), L"ふうん", "Think of the byte 0x80");
     ExpectText(engine.Expand(id, L"{PREV}"), L"\u0080", "0x80 comes back as itself");
 
@@ -330,6 +358,25 @@ int main() {
     ExpectText(engine.Expand(id, L"{ENDENTRUST}"), L"False", "the end is reported once");
     ExpectText(engine.Expand(id, L"[{RESULT}]"), L"[結果 一 two]", "RESULT reads the first line");
     Check(!fs::exists(result), "RESULT deletes the result file");
+
+    // A data folder with a blank, beside a program that names the start of
+    // its path: the entrusted program is the folder and its name, whole.
+    {
+      const fs::path blank = root / L"ent dir";
+      fs::create_directories(blank);
+      fs::copy_file(helper, blank / L"ok.exe", fs::copy_options::overwrite_existing);
+      fs::copy_file(helper, root / L"ent.exe", fs::copy_options::overwrite_existing);
+      WriteLines(blank / L"c.txt", {L"ふうん"});
+      WriteLines(blank / L"e.chr", {L"version", L"210", L"name", L"e", L"datac2", L"c.txt"});
+      const int32_t inBlank = engine.Load((blank / L"e.chr").wstring());
+      engine.Set(inBlank, L"allowexecute,true");
+      ExpectText(engine.Expand(inBlank, L"{ENTRUSTok.exe|a}"), L"True",
+                 "ENTRUST in a folder with a blank");
+      Check(WaitForEntrust(engine, inBlank), "the program in the folder with a blank ends");
+      ExpectText(engine.Expand(inBlank, L"[{RESULT}]"), L"[結果 a]",
+                 "the program itself ran, not the one that shadows its path");
+      engine.Unload(inBlank);
+    }
 
     // A result file the program still holds open is not read yet, and stays.
     ExpectText(engine.Expand(id, L"{ENTRUST助手.exe|hold held}"), L"True", "ENTRUST a holder");

@@ -20,8 +20,8 @@ bool TCharacterState::EntrustedProgramRunning() const {
   return FEntrust != nullptr && !FEntrust->ProgramEnded();
 }
 
-bool TCharacterState::StartEntrust(const std::u16string& CommandLine) {
-  platform::TProcess process = platform::StartProgram(CommandLine);
+bool TCharacterState::StartEntrust(const std::u16string& Program, const std::u16string& Arguments) {
+  platform::TProcess process = platform::StartProgram(Program, Arguments);
   if (!process.Valid()) return false;
   // A watcher still here (a caller other than ENTRUST) would report the old
   // program after the flag is cleared below, so it goes first.

@@ -35,9 +35,10 @@ class TCharacterState {
   TCharacterState(const TCharacterState&) = delete;
   TCharacterState& operator=(const TCharacterState&) = delete;
 
-  // Starts an entrusted program from its command line and a watcher for it
-  // (FEntrust); false when the program cannot be started.
-  bool StartEntrust(const std::u16string& CommandLine);
+  // Starts an entrusted program (its path, and its arguments written as a
+  // Windows command line) and a watcher for it (FEntrust); false when the
+  // program cannot be started.
+  bool StartEntrust(const std::u16string& Program, const std::u16string& Arguments);
   // The watcher's report that the program has ended: FEntrustDone := true.
   void NotifyEntrustDone();
   // Stops watching (the program keeps running) and releases the watcher.

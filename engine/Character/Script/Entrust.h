@@ -9,7 +9,8 @@
 // Disposing of a watcher (its destructor) requests a stop and waits for the
 // thread, so it returns within about one wait period (a thread the system
 // has not begun yet is dropped, and the handle closes with the watcher). The
-// program itself is never stopped; one still running is reaped when it ends (platform/Process.h).
+// program itself is never stopped; one still running runs on, and nothing of
+// the library waits for it (platform/Process.h).
 //
 // The callback runs on the watcher's thread. Its owner, the character, makes
 // the report an atomic flag (FEntrustDone), which the engine's thread reads and

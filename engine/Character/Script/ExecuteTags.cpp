@@ -15,10 +15,13 @@
 //   program that ENTRUST started and its watcher still watches is running.
 //   A program that is no longer watched (its watcher was replaced by a later
 //   ENTRUST) is not known to the engine any more and holds nothing back.
-// - ENTRUST writes the data folder into the command line with the platform's
-//   own separators, so that a folder written the Windows way ("sub\") names,
-//   for the program, the same result file that RESULT reads. A folder already
-//   in that form is written unchanged.
+// - ENTRUST writes the data folder into the program's path and the result
+//   path with the platform's own separators, so that a folder written the
+//   Windows way ("sub\") names, for the program, the same result file that
+//   RESULT reads. A folder already in that form is written unchanged.
+// - The program is the data folder and the program name as one path, blanks
+//   included: a file that happens to name a shorter start of that path (the
+//   folder "/x/ent dir/" and a program "/x/ent") is never started instead.
 #include "Character/Script/CharacterState.h"
 #include "Character/Script/Tag.h"
 #include "Utils/TextUtils.h"
@@ -68,9 +71,9 @@ std::u16string Entrust(const TTag& tag) {
   if (!character.FAllowExecute) return BooleanToText(false);
   character.DisposeEntrust();
   std::u16string folder = WithPlatformSeparators(character.FDataFolder);
-  std::u16string commandLine = folder + Sub(tag.R, 8, tag.P - 1) + u" \"" + folder +
-                               ResultFileName + u"\" " + From(tag.R, tag.P + 1);
-  return BooleanToText(character.StartEntrust(commandLine));
+  std::u16string program = folder + Sub(tag.R, 8, tag.P - 1);
+  std::u16string arguments = u"\"" + folder + ResultFileName + u"\" " + From(tag.R, tag.P + 1);
+  return BooleanToText(character.StartEntrust(program, arguments));
 }
 
 // A result file that exists but cannot be read makes the tag fail and stays
@@ -78,10 +81,11 @@ std::u16string Entrust(const TTag& tag) {
 // program may create its result file at its start and write it at its end,
 // and POSIX has no share lock to tell that it still holds the file open;
 // reading and deleting it then would lose the result (the program's write
-// would go into the deleted file).
+// would go into the deleted file). A result longer than the expansion can
+// still insert is refused there, so its file stays as well.
 std::u16string Result(const TTag& tag) {
   if (tag.Character.EntrustedProgramRunning()) return {};
-  return ReadFirstLineAndDelete(tag.Character.FDataFolder + ResultFileName);
+  return ReadFirstLineAndDelete(tag.Character.FDataFolder + ResultFileName, tag.InsertRoom);
 }
 
 }  // namespace kiv::tags

@@ -92,7 +92,9 @@ class TExpansion {
       if (n.empty()) return {};
       const size_t bar = n.find(u'|');
       const int p = bar == std::u16string::npos ? 0 : static_cast<int>(bar) + 1;
-      const TTag tag{FCharacter, r, n, static_cast<int>(n.size()), p, FNow, &FMatchWork};
+      TTag tag{FCharacter, r, n, static_cast<int>(n.size()), p, FNow};
+      tag.MatchWork = &FMatchWork;
+      tag.InsertRoom = MaxInsertedUnits - FInserted;
       const TTagHandler handler = SelectKeyword(tag);
       return handler ? RunTag(handler, tag) : std::u16string();
     } catch (const ETessalTagFailure&) {

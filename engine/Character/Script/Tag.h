@@ -10,6 +10,7 @@
 // made stay).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -27,6 +28,9 @@ struct TTag {
   // The pattern-matching work still allowed to this expansion, counted in
   // (text length + 1) x (pattern length + 1); nullptr for no bound.
   int64_t* MatchWork = nullptr;
+  // The UTF-16 units of value the expansion can still insert; a longer value
+  // is refused (ExpandScript.h).
+  size_t InsertRoom = static_cast<size_t>(-1);
 };
 
 // s[a..b], 1-based and inclusive, clamped to the text; empty when b < a.

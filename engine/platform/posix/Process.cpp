@@ -1,19 +1,37 @@
+// Starting programs through a go-between process, so that no program is ever
+// a child of the host.
+//
+// Why a go-between: a child of the host that is still running when its handle
+// is closed has to be reaped by someone in the host when it ends, or it stays
+// a zombie for the host's lifetime. A reaper thread of the library would run
+// library code after a host has unloaded the library; keeping the library
+// loaded for it keeps every character alive and takes the loader's lock,
+// which a host that unloads the library already holds. The go-between is a
+// copy of the host made by fork that runs system calls only: it starts the
+// program as its own child, reports its end through a pipe, and ends itself
+// at once when the engine closes the other pipe (the handle is closed, or the
+// host is gone). The program then passes to the system's reaper. The engine
+// reaps only the go-between, which it has just asked to end.
+//
+// After fork, in the copy of a host that may run other threads, only
+// async-signal-safe calls are made: everything else is prepared before.
 #include "platform/Process.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <system_error>
-#include <thread>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "platform/CommandLine.h"
 #include "platform/Path.h"
 
 extern char** environ;
@@ -21,255 +39,304 @@ extern char** environ;
 namespace kiv::platform {
 namespace {
 
-// How often a wait looks at the process; short against the 100 ms periods of
-// the watcher, long enough to cost nothing.
-constexpr auto PollInterval = std::chrono::milliseconds(5);
+// How often the go-between looks whether its program has ended, while it
+// waits for the engine to let go.
+constexpr int GoBetweenPollMs = 20;
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
-
-// The program item: up to the first blank or tab outside quotes; quotes only
-// group, backslashes are part of the path.
-std::u16string TakeProgram(std::u16string_view line, size_t& i) {
-  std::u16string item;
-  bool quoted = false;
-  for (; i < line.size() && (quoted || !IsBlank(line[i])); ++i) {
-    if (line[i] == u'"') {
-      quoted = !quoted;
-    } else {
-      item += line[i];
-    }
-  }
-  return item;
-}
-
-// One argument item starting at a non-blank character.
-std::u16string TakeArgument(std::u16string_view line, size_t& i) {
-  std::u16string item;
-  bool quoted = false;
-  while (i < line.size() && (quoted || !IsBlank(line[i]))) {
-    size_t slashes = 0;
-    for (; i < line.size() && line[i] == u'\\'; ++i) ++slashes;
-    if (i < line.size() && line[i] == u'"') {
-      item.append(slashes / 2, u'\\');
-      if (slashes % 2 == 1) {
-        item += u'"';
-      } else if (quoted && i + 1 < line.size() && line[i + 1] == u'"') {
-        item += u'"';
-        ++i;
-      } else {
-        quoted = !quoted;
-      }
-      ++i;
-    } else {
-      item.append(slashes, u'\\');
-      if (i < line.size() && (quoted || !IsBlank(line[i]))) item += line[i++];
-    }
-  }
-  return item;
-}
-
-// The items after the program, from position i on.
-void AppendArguments(std::u16string_view line, size_t i, std::vector<std::u16string>& items) {
-  for (;;) {
-    while (i < line.size() && IsBlank(line[i])) ++i;
-    if (i == line.size()) return;
-    items.push_back(TakeArgument(line, i));
-  }
-}
+// What the go-between tells the engine: first Started (the program's id) or
+// Failed (errno), then Ended (the wait status) when the program ends.
+enum class TReportKind : int { Started, Failed, Ended };
+struct TReport {
+  TReportKind Kind;
+  int Value;
+};
 
 bool IsExecutableFile(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// An unquoted program path may hold blanks (a data folder such as
-// "/home/me/my chara/"). Like the Windows loader, take the shortest start of
-// the line, ending at a blank or tab, that names an executable file; without
-// one, the program is the first item as split.
-std::vector<std::u16string> ProgramAndArguments(std::u16string_view line) {
-  const std::u16string_view blanks = u" \t";
-  for (size_t end = line.find_first_of(blanks); end != std::u16string_view::npos;
-       end = line.find_first_of(blanks, end + 1)) {
-    std::u16string_view program = line.substr(0, end);
-    if (program.find(u'"') != std::u16string_view::npos) break;
-    if (IsExecutableFile(ToNativePath(program))) {
-      std::vector<std::u16string> items{std::u16string(program)};
-      AppendArguments(line, end, items);
-      return items;
-    }
+// A program found through PATH, as the exec functions that search it find
+// one; empty when there is none.
+std::string FindInPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  for (size_t start = 0;;) {
+    const size_t end = dirs.find(':', start);
+    std::string dir =
+        dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+    if (IsExecutableFile(candidate)) return candidate;
+    if (end == std::string::npos) return {};
+    start = end + 1;
   }
-  return SplitCommandLine(line);
 }
 
-// What every started program gets: /dev/null for its standard streams, no
-// other inherited descriptors, a clean signal mask, SIGPIPE at its default
-// (a host that ignores SIGPIPE would otherwise pass that on).
-class TSpawnSetup {
+// Everything the start of one program needs, made before the fork.
+class TLaunch {
  public:
-  TSpawnSetup(const std::string& folder, bool newSession) {
-    posix_spawn_file_actions_init(&FActions);
-    posix_spawn_file_actions_addopen(&FActions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&FActions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&FActions, 2, "/dev/null", O_WRONLY, 0);
-#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
-    posix_spawn_file_actions_addclosefrom_np(&FActions, 3);
-#endif
-    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&FActions, folder.c_str());
-
-    posix_spawnattr_init(&FAttributes);
-    sigset_t signals;
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&FAttributes, &signals);
-    sigaddset(&signals, SIGPIPE);
-    posix_spawnattr_setsigdefault(&FAttributes, &signals);
-    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-#ifdef POSIX_SPAWN_SETSID
-    if (newSession) flags |= POSIX_SPAWN_SETSID;
-#endif
-    posix_spawnattr_setflags(&FAttributes, flags);
+  TLaunch(std::vector<std::string> args, std::string folder, bool newSession)
+      : FArgs(std::move(args)), FFolder(std::move(folder)), FNewSession(newSession) {
+    // An executable text file without a "#!" line is a script of the standard
+    // shell, as the exec functions that search PATH take it. The shell then
+    // reads that file; the command line itself never passes through it.
+    FShellArgs = {"/bin/sh", "--"};
+    FShellArgs.insert(FShellArgs.end(), FArgs.begin(), FArgs.end());
+    for (std::string& arg : FArgs) FArgv.push_back(arg.data());
+    FArgv.push_back(nullptr);
+    for (std::string& arg : FShellArgs) FShellArgv.push_back(arg.data());
+    FShellArgv.push_back(nullptr);
+    const long openMax = sysconf(_SC_OPEN_MAX);
+    FOpenMax = openMax > 0 && openMax < 65536 ? static_cast<int>(openMax) : 65536;
   }
-  ~TSpawnSetup() {
-    posix_spawnattr_destroy(&FAttributes);
-    posix_spawn_file_actions_destroy(&FActions);
-  }
-  TSpawnSetup(const TSpawnSetup&) = delete;
-  TSpawnSetup& operator=(const TSpawnSetup&) = delete;
 
-  const posix_spawn_file_actions_t* Actions() const { return &FActions; }
-  const posix_spawnattr_t* Attributes() const { return &FAttributes; }
+  // In the program's process: /dev/null for the standard streams, no other
+  // descriptor kept, the folder, a session of its own when asked, every
+  // handled signal and SIGPIPE at the default, an empty signal mask. A
+  // failure is written as errno into errorFd (closed by a successful exec).
+  [[noreturn]] void RunProgram(int errorFd) const {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open("/dev/null", O_WRONLY);
+    if (in < 0 || out < 0) Fail(errorFd);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    if (syscall(SYS_close_range, 3U, ~0U, 4U /* CLOSE_RANGE_CLOEXEC */) != 0) {
+      for (int fd = 3; fd < FOpenMax; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    if (!FFolder.empty() && chdir(FFolder.c_str()) != 0) Fail(errorFd);
+    if (FNewSession) setsid();
+    ResetSignals();
+    execve(FArgv[0], FArgv.data(), environ);
+    if (errno == ENOEXEC) execve(FShellArgv[0], FShellArgv.data(), environ);
+    Fail(errorFd);
+  }
 
  private:
-  posix_spawn_file_actions_t FActions;
-  posix_spawnattr_t FAttributes;
+  [[noreturn]] static void Fail(int errorFd) {
+    const int error = errno;
+    (void)!write(errorFd, &error, sizeof error);
+    _exit(127);
+  }
+
+  // A host's handlers mean nothing in the program, and a host that ignores
+  // SIGPIPE would otherwise pass that on.
+  static void ResetSignals() {
+    struct sigaction action {};
+    for (int sig = 1; sig < NSIG; ++sig) {
+      if (sigaction(sig, nullptr, &action) != 0) continue;
+      if (sig == SIGPIPE || (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN)) {
+        action.sa_handler = SIG_DFL;
+        action.sa_flags = 0;
+        sigaction(sig, &action, nullptr);
+      }
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+  }
+
+  std::vector<std::string> FArgs;
+  std::vector<std::string> FShellArgs;
+  std::vector<char*> FArgv;
+  std::vector<char*> FShellArgv;
+  std::string FFolder;
+  bool FNewSession;
+  int FOpenMax;
 };
 
-// Starts args[0] with the arguments; with searchPath a bare name is looked up
-// in PATH. posix_spawn reports a failed exec through its result (0 or the
-// error), so a program that cannot run never gives a handle. A program in a
-// new session is out of the host's process group and terminal, so their
-// signals (Ctrl+C in the host's terminal) leave it alone.
-int Spawn(const std::vector<std::string>& args, bool searchPath, const std::string& folder,
-          TProcess& process, bool newSession = false) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  TSpawnSetup setup(folder, newSession);
-  pid_t pid = -1;
-  int rc = (searchPath ? posix_spawnp : posix_spawn)(&pid, argv[0], setup.Actions(),
-                                                     setup.Attributes(), argv.data(), environ);
-  if (rc == 0) process = TProcess(pid);
-  return rc;
-}
-
-// A reaper runs this module's code for as long as its program runs, possibly
-// after the host has unloaded the library; marking the loaded module as never
-// to be unloaded keeps that code mapped. In a program that links the engine
-// statically this finds the program itself and changes nothing.
-void PinModule() {
-  static const bool pinned = [] {
-    Dl_info info;
-    if (dladdr(reinterpret_cast<void*>(&PinModule), &info) != 0 && info.dli_fname != nullptr) {
-      dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-    }
-    return true;
-  }();
-  (void)pinned;
-}
-
-void ReapInBackground(pid_t pid) {
-  PinModule();
-  try {
-    std::thread([pid] {
-      int status;
-      while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
-      }
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread to spare: the program is left to be reaped by nobody, which
-    // costs one zombie entry and nothing else.
+bool ReadAll(int fd, void* data, size_t size) {
+  auto* bytes = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t n = read(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<size_t>(n);
   }
+  return true;
+}
+
+void Report(int reportFd, TReportKind kind, int value) {
+  const TReport report{kind, value};
+  (void)!write(reportFd, &report, sizeof report);  // one write below PIPE_BUF: whole or nothing
+}
+
+// A fork that runs no fork handlers: the go-between is the copy of a host
+// that may have run other threads, where handlers may not run.
+pid_t BareFork() {
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
+  return _Fork();
+#else
+  return fork();
+#endif
+}
+
+// The go-between's life (all signals blocked, so no handler of the host ever
+// runs in it): starts the program, reports whether it started, then reports
+// its end, or ends as soon as the engine closes controlFd.
+[[noreturn]] void GoBetween(const TLaunch& launch, int reportFd, int controlFd) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigaction(SIGCHLD, &action, nullptr);  // a host may ignore SIGCHLD: waitpid needs it
+  int execPipe[2];
+  if (pipe2(execPipe, O_CLOEXEC) != 0) {
+    Report(reportFd, TReportKind::Failed, errno);
+    _exit(0);
+  }
+  const pid_t program = BareFork();
+  if (program < 0) {
+    Report(reportFd, TReportKind::Failed, errno);
+    _exit(0);
+  }
+  if (program == 0) {
+    close(execPipe[0]);
+    launch.RunProgram(execPipe[1]);
+  }
+  close(execPipe[1]);
+  int error = 0;
+  if (ReadAll(execPipe[0], &error, sizeof error)) {
+    int status = 0;
+    while (waitpid(program, &status, 0) == -1 && errno == EINTR) {
+    }
+    Report(reportFd, TReportKind::Failed, error);
+    _exit(0);
+  }
+  Report(reportFd, TReportKind::Started, program);
+  for (;;) {
+    pollfd control{controlFd, POLLIN, 0};
+    if (poll(&control, 1, GoBetweenPollMs) > 0) _exit(0);  // let go: init reaps the program
+    int status = 0;
+    const pid_t rc = waitpid(program, &status, WNOHANG);
+    if (rc == program || (rc == -1 && errno != EINTR)) {
+      Report(reportFd, TReportKind::Ended, rc == program ? status : -1);
+      _exit(0);
+    }
+  }
+}
+
+void CloseBoth(const int fds[2]) {
+  close(fds[0]);
+  close(fds[1]);
 }
 
 }  // namespace
 
-std::vector<std::u16string> SplitCommandLine(std::u16string_view commandLine) {
-  std::vector<std::u16string> items;
-  if (commandLine.empty()) return items;
-  size_t i = 0;
-  items.push_back(TakeProgram(commandLine, i));
-  AppendArguments(commandLine, i, items);
-  return items;
-}
-
-TProcess::TProcess(TProcess&& other) noexcept
-    : FPid(other.FPid), FReaped(other.FReaped), FExitCode(other.FExitCode) {
-  other.FPid = -1;
-}
-
-TProcess& TProcess::operator=(TProcess&& other) noexcept {
-  if (this != &other) {
-    Close();
-    FPid = other.FPid;
-    FReaped = other.FReaped;
-    FExitCode = other.FExitCode;
-    other.FPid = -1;
+struct TProcess::TImpl {
+  TImpl(pid_t goBetween, int reportFd, int controlFd)
+      : GoBetween(goBetween), ReportFd(reportFd), ControlFd(controlFd) {}
+  // Closing the control pipe ends the go-between at once; it is then reaped.
+  ~TImpl() {
+    close(ControlFd);
+    close(ReportFd);
+    int status = 0;
+    while (waitpid(GoBetween, &status, 0) == -1 && errno == EINTR) {
+    }
   }
-  return *this;
+  TImpl(const TImpl&) = delete;
+  TImpl& operator=(const TImpl&) = delete;
+
+  const pid_t GoBetween;
+  const int ReportFd;
+  const int ControlFd;
+  pid_t Program = -1;
+  bool Ended = false;
+  int ExitCode = -1;
+};
+
+namespace {
+
+// Starts the program of `launch` through a go-between; no handle when it
+// could not be started.
+std::unique_ptr<TProcess::TImpl> Launch(const TLaunch& launch) {
+  int report[2];
+  int control[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return nullptr;
+  if (pipe2(control, O_CLOEXEC) != 0) {
+    CloseBoth(report);
+    return nullptr;
+  }
+  sigset_t all;
+  sigset_t old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  const pid_t goBetween = fork();
+  if (goBetween == 0) {
+    close(report[0]);
+    close(control[1]);
+    GoBetween(launch, report[1], control[0]);
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  close(report[1]);
+  close(control[0]);
+  if (goBetween < 0) {
+    close(report[0]);
+    close(control[1]);
+    return nullptr;
+  }
+  // From here the handle's end reaps the go-between, whatever happens.
+  auto impl = std::make_unique<TProcess::TImpl>(goBetween, report[0], control[1]);
+  TReport first{};
+  if (!ReadAll(report[0], &first, sizeof first) || first.Kind != TReportKind::Started) {
+    return nullptr;
+  }
+  impl->Program = first.Value;
+  return impl;
 }
+
+}  // namespace
+
+TProcess::TProcess() = default;
+TProcess::TProcess(std::unique_ptr<TImpl> impl) : FImpl(std::move(impl)) {}
+TProcess::~TProcess() = default;
+TProcess::TProcess(TProcess&& other) noexcept = default;
+TProcess& TProcess::operator=(TProcess&& other) noexcept = default;
+
+int TProcess::Id() const { return FImpl ? FImpl->Program : -1; }
+
+int TProcess::ExitCode() const { return FImpl ? FImpl->ExitCode : -1; }
+
+void TProcess::Close() { FImpl.reset(); }
 
 TWaitResult TProcess::WaitFor(int timeoutMs) {
-  if (!Valid()) return TWaitResult::Failed;
-  if (FReaped) return TWaitResult::Ended;
+  if (!FImpl) return TWaitResult::Failed;
+  if (FImpl->Ended) return TWaitResult::Ended;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    int status = 0;
-    pid_t rc = waitpid(FPid, &status, WNOHANG);
-    if (rc == FPid) {
-      FReaped = true;
-      FExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      return TWaitResult::Ended;
-    }
-    if (rc == -1 && errno != EINTR) {
-      FReaped = true;  // not our child (any more): nothing to reap later
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd report{FImpl->ReportFd, POLLIN, 0};
+    const int rc = poll(&report, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+    if (rc == 0) return TWaitResult::TimedOut;
+    if (rc < 0 && errno == EINTR) continue;
+    TReport ended{};
+    if (rc < 0 || !ReadAll(FImpl->ReportFd, &ended, sizeof ended) ||
+        ended.Kind != TReportKind::Ended) {
       return TWaitResult::Failed;
     }
-    auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) return TWaitResult::TimedOut;
-    std::this_thread::sleep_for(
-        std::min<std::chrono::steady_clock::duration>(PollInterval, deadline - now));
+    FImpl->Ended = true;
+    FImpl->ExitCode = ended.Value >= 0 && WIFEXITED(ended.Value) ? WEXITSTATUS(ended.Value) : -1;
+    return TWaitResult::Ended;
   }
 }
 
-void TProcess::Close() {
-  if (Valid() && !FReaped) ReapInBackground(FPid);
-  FPid = -1;
-}
-
-TProcess StartProgram(std::u16string_view commandLine) {
-  std::vector<std::u16string> items = ProgramAndArguments(commandLine);
-  if (items.empty() || items[0].empty()) return {};
-  std::vector<std::string> args{ToNativePath(items[0])};
-  for (size_t i = 1; i < items.size(); ++i) args.push_back(ToUtf8(items[i]));
+TProcess StartProgram(std::u16string_view program, std::u16string_view arguments) {
+  if (program.empty()) return {};
+  std::vector<std::string> args{ToNativePath(program)};
   if (!IsExecutableFile(args[0])) return {};
-  TProcess process;
-  // An executable text file without a "#!" line is a script of the standard
-  // shell, as the exec functions that search PATH take it. The shell then
-  // reads that file; the command line itself never passes through it.
-  if (Spawn(args, false, "", process) == ENOEXEC) {
-    args.insert(args.begin(), {"/bin/sh", "--"});
-    Spawn(args, false, "", process);
-  }
-  return process;
+  for (const std::u16string& item : SplitArguments(arguments)) args.push_back(ToUtf8(item));
+  return TProcess(Launch(TLaunch(std::move(args), "", false)));
 }
 
 bool ShellOpen(std::u16string_view target, std::u16string_view folder) {
+  std::string opener = FindInPath("xdg-open");
+  if (opener.empty()) return false;
   std::string document = ToNativePath(target);
   // The opener would take a leading "-" for one of its options.
   if (document.starts_with('-')) document.insert(0, "./");
-  TProcess opener;
-  Spawn({"xdg-open", document}, true, ToNativePath(folder), opener, true);
-  // Closing the handle hands the opener to a reaper; nothing waits for it.
-  return opener.Valid();
+  // A session of its own keeps the host's terminal signals (Ctrl+C) from it.
+  // The handle goes at once: nothing waits for the opener.
+  return TProcess(Launch(TLaunch({opener, document}, ToNativePath(folder), true))).Valid();
 }
 
 }  // namespace kiv::platform

@@ -5,26 +5,23 @@
 
 namespace kiv::platform {
 
-TProcess::TProcess(TProcess&& other) noexcept
-    : FPid(other.FPid), FReaped(other.FReaped), FExitCode(other.FExitCode) {
-  other.FPid = -1;
-}
+struct TProcess::TImpl {};
 
-TProcess& TProcess::operator=(TProcess&& other) noexcept {
-  if (this != &other) {
-    FPid = other.FPid;
-    FReaped = other.FReaped;
-    FExitCode = other.FExitCode;
-    other.FPid = -1;
-  }
-  return *this;
-}
+TProcess::TProcess() = default;
+TProcess::TProcess(std::unique_ptr<TImpl> impl) : FImpl(std::move(impl)) {}
+TProcess::~TProcess() = default;
+TProcess::TProcess(TProcess&& other) noexcept = default;
+TProcess& TProcess::operator=(TProcess&& other) noexcept = default;
+
+int TProcess::Id() const { return -1; }
+
+int TProcess::ExitCode() const { return -1; }
 
 TWaitResult TProcess::WaitFor(int) { return TWaitResult::Failed; }
 
-void TProcess::Close() { FPid = -1; }
+void TProcess::Close() { FImpl.reset(); }
 
-TProcess StartProgram(std::u16string_view) { return {}; }
+TProcess StartProgram(std::u16string_view, std::u16string_view) { return {}; }
 
 bool ShellOpen(std::u16string_view, std::u16string_view) { return false; }
 

@@ -8,33 +8,41 @@
 
 namespace kiv::platform {
 
-TProcess::TProcess(TProcess&& other) noexcept
-    : FPid(other.FPid), FReaped(other.FReaped), FExitCode(other.FExitCode), FHandle(other.FHandle) {
-  other.FPid = -1;
-  other.FHandle = nullptr;
-}
+// A process handle and the process's id; the handle is closed with it.
+struct TProcess::TImpl {
+  TImpl(HANDLE handle, int id) : Handle(handle), Id(id) {}
+  ~TImpl() { ::CloseHandle(Handle); }
+  TImpl(const TImpl&) = delete;
+  TImpl& operator=(const TImpl&) = delete;
 
-TProcess& TProcess::operator=(TProcess&& other) noexcept {
-  if (this != &other) {
-    Close();
-    FPid = other.FPid;
-    FReaped = other.FReaped;
-    FExitCode = other.FExitCode;
-    FHandle = other.FHandle;
-    other.FPid = -1;
-    other.FHandle = nullptr;
-  }
-  return *this;
-}
+  const HANDLE Handle;
+  const int Id;
+  bool Ended = false;
+  int ExitCode = -1;
+};
+
+TProcess::TProcess() = default;
+TProcess::TProcess(std::unique_ptr<TImpl> impl) : FImpl(std::move(impl)) {}
+TProcess::~TProcess() = default;
+TProcess::TProcess(TProcess&& other) noexcept = default;
+TProcess& TProcess::operator=(TProcess&& other) noexcept = default;
+
+int TProcess::Id() const { return FImpl ? FImpl->Id : -1; }
+
+int TProcess::ExitCode() const { return FImpl ? FImpl->ExitCode : -1; }
+
+// Closing the handle never stops the program.
+void TProcess::Close() { FImpl.reset(); }
 
 TWaitResult TProcess::WaitFor(int timeoutMs) {
-  if (!Valid() || FHandle == nullptr) return TWaitResult::Failed;
-  if (FReaped) return TWaitResult::Ended;
-  switch (::WaitForSingleObject(FHandle, timeoutMs < 0 ? 0 : static_cast<DWORD>(timeoutMs))) {
+  if (!FImpl) return TWaitResult::Failed;
+  if (FImpl->Ended) return TWaitResult::Ended;
+  const DWORD timeout = timeoutMs < 0 ? 0 : static_cast<DWORD>(timeoutMs);
+  switch (::WaitForSingleObject(FImpl->Handle, timeout)) {
     case WAIT_OBJECT_0: {
       DWORD code = 0;
-      FReaped = true;
-      FExitCode = ::GetExitCodeProcess(FHandle, &code) ? static_cast<int>(code) : -1;
+      FImpl->Ended = true;
+      FImpl->ExitCode = ::GetExitCodeProcess(FImpl->Handle, &code) ? static_cast<int>(code) : -1;
       return TWaitResult::Ended;
     }
     case WAIT_TIMEOUT:
@@ -44,19 +52,13 @@ TWaitResult TProcess::WaitFor(int timeoutMs) {
   }
 }
 
-// Closing the handle never stops the program.
-void TProcess::Close() {
-  if (FHandle != nullptr) ::CloseHandle(FHandle);
-  FHandle = nullptr;
-  FPid = -1;
-}
-
-// The program is the first item of the command line, found by Windows' own
-// rules (an unquoted path with blanks is tried at each blank); the engine's
+// The program in double quotes, so that a path with blanks is that path and
+// never a shorter one that happens to name a program too (Windows tries an
+// unquoted path at each blank); the arguments as written. The engine's
 // environment and current folder; no handles inherited; the window hidden.
-TProcess StartProgram(std::u16string_view commandLine) {
-  if (commandLine.empty()) return {};
-  std::wstring line = win::Wide(commandLine);
+TProcess StartProgram(std::u16string_view program, std::u16string_view arguments) {
+  if (program.empty()) return {};
+  std::wstring line = L"\"" + win::Wide(program) + L"\" " + win::Wide(arguments);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -67,7 +69,8 @@ TProcess StartProgram(std::u16string_view commandLine) {
     return {};
   }
   ::CloseHandle(info.hThread);
-  return TProcess(info.hProcess, static_cast<int>(info.dwProcessId));
+  return TProcess(
+      std::make_unique<TProcess::TImpl>(info.hProcess, static_cast<int>(info.dwProcessId)));
 }
 
 bool ShellOpen(std::u16string_view target, std::u16string_view folder) {
