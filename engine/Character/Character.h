@@ -33,6 +33,11 @@
 //    neither reads nor writes a variables file (its variables start cleared
 //    and are lost at release), FKeepsVariables is false and FLoadWarnings
 //    says why. Writing there would destroy the character's own files.
+//  - Nor is the variables file ever a device, a pipe, a socket or a loop of
+//    links (links followed; a link to /dev/null is a common way to switch
+//    persistence off): the character is then loaded without persistence in
+//    the same way, and nothing is written or created over it. A folder of
+//    that name fails the load, as a file that cannot be written does.
 #pragma once
 
 #include <array>

@@ -56,7 +56,9 @@ void TCharacter::SaveVariables() {
 platform::TStringList TCharacter::ReadVariablesFile() {
   const std::u16string path = VariablesFileName();
   if (!platform::FileExists(path)) SaveVariables();
-  platform::TStringList lines = platform::ReadLines(path);
+  // Lines past the format's are never used: a file with a huge tail costs
+  // what its head costs.
+  platform::TStringList lines = platform::ReadLines(path, kLineCount + 1);
   if (TCrypt::IsEncryptedList(lines)) {
     TCrypt crypt(cmDecrypt);
     crypt.SetKey(TCrypt::ReadFileKey(lines));
