@@ -130,7 +130,7 @@ TCharacter::TCharacter(const std::u16string& Path, TDiagnosticsSink* Diagnostics
 }
 
 TCharacter::~TCharacter() {
-  if (!FName.empty()) {
+  if (!FName.empty() && !FSavedForRelease) {
     try {
       SaveVariables();
     } catch (...) {

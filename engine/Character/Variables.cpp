@@ -51,6 +51,12 @@ void TCharacter::SaveVariables() {
   platform::WriteLines(VariablesFileName(), lines);
 }
 
+void TCharacter::SaveVariablesBeforeRelease() {
+  if (FName.empty() || FSavedForRelease) return;
+  FSavedForRelease = true;
+  SaveVariables();
+}
+
 // The deciphered lines of the variables file, which is first made from the
 // current values when it does not exist.
 platform::TStringList TCharacter::ReadVariablesFile() {
