@@ -150,8 +150,9 @@ void RemoveStaleTemporaries(const std::string& target) {
   while (const dirent* entry = ::readdir(dir)) {
     const uint64_t writer = TemporaryFileWriter(entry->d_name);
     if (writer == 0 || writer == self ||
-        writer > static_cast<uint64_t>(std::numeric_limits<pid_t>::max()))
+        writer > static_cast<uint64_t>(std::numeric_limits<pid_t>::max())) {
       continue;
+    }
     if (::kill(static_cast<pid_t>(writer), 0) == 0 || errno != ESRCH) continue;
     ::unlinkat(::dirfd(dir), entry->d_name, 0);
   }
@@ -221,7 +222,7 @@ bool WriteAt(int fd, size_t offset, std::string_view bytes) {
   return ::lseek(fd, at, SEEK_SET) == at && WriteAll(fd, bytes);
 }
 
-// Reads the first size bytes of fd into bytes (fewer at the file's end).
+// Reads size bytes from the start of fd into bytes (fewer at the file's end).
 bool ReadStart(int fd, size_t size, std::string& bytes) {
   bytes.resize(size);
   size_t done = 0;

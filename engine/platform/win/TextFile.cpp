@@ -153,7 +153,7 @@ bool WriteAt(HANDLE file, size_t offset, std::string_view bytes) {
   return ::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && WriteAll(file, bytes);
 }
 
-// Reads the first size bytes of the file into bytes (fewer at its end).
+// Reads size bytes from the start of the file into bytes (fewer at its end).
 bool ReadStart(HANDLE file, size_t size, std::string& bytes) {
   bytes.resize(size);
   size_t done = 0;
