@@ -30,9 +30,9 @@
 // On Windows the files are named through the wide-character API and the
 // replace is MoveFileExW; a file is read-only by its attribute.
 //
-// Tests can make every system call that reads or writes a file fail, or end
-// the process, at any point: each operating system's side routes them
-// through a table of calls of its own that only tests replace.
+// On POSIX every system call that reads or writes a file goes through a
+// table of calls that only tests replace, to make any of them fail, or end
+// the process, at that point; the table belongs to that side alone.
 #pragma once
 
 #include <cstddef>
