@@ -27,8 +27,10 @@ std::uint64_t TemporaryFileWriter(std::string_view Name) {
   if (dash == 0 || dash == std::string_view::npos || dash + 1 == Name.size()) return 0;
   const std::string_view pid = Name.substr(0, dash);
   const std::string_view rest = Name.substr(dash + 1);
-  if (!std::ranges::all_of(pid, IsDigit) ||
-      !std::ranges::all_of(rest, [](char c) { return IsDigit(c) || c == '-'; })) {
+  // std::all_of, not the ranges form: the WebAssembly build's C++ library has
+  // no ranges algorithms yet.
+  if (!std::all_of(pid.begin(), pid.end(), IsDigit) ||
+      !std::all_of(rest.begin(), rest.end(), [](char c) { return IsDigit(c) || c == '-'; })) {
     return 0;
   }
   std::uint64_t value = 0;
