@@ -57,6 +57,10 @@ TReplayResult ReplayTranscript(const std::u16string& CharacterPath, const TTrans
   TSession session(CharacterPath, settings, &Sink);
   session.SetVariables(start);
   TReplayResult result;
+  result.LoadWarnings = session.Character().LoadWarnings();
+  const auto release = [&result](std::optional<std::string> failure) {
+    if (failure) result.NotSaved.push_back(*failure);
+  };
   for (const TStep& step : Transcript.Steps) {
     if (step.Kind == TStep::Reset) {
       session.ResetVariables();
@@ -71,7 +75,7 @@ TReplayResult ReplayTranscript(const std::u16string& CharacterPath, const TTrans
       continue;
     }
     if (step.Kind == TStep::Reload) {
-      session.Reload(&Sink);
+      release(session.Reload(&Sink));
       continue;
     }
     ++result.Turns;
@@ -83,6 +87,7 @@ TReplayResult ReplayTranscript(const std::u16string& CharacterPath, const TTrans
     result.Differences.push_back(
         {step.Line, result.Turns, step.Said, step.Answer, got, session.Explain(turn)});
   }
+  release(session.Release());
   return result;
 }
 

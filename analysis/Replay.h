@@ -26,6 +26,12 @@ struct TReplayDifference {
 struct TReplayResult {
   size_t Turns = 0;
   std::vector<TReplayDifference> Differences;
+  // What the character's load let pass (TCharacter::LoadWarnings), from the
+  // first load.
+  std::vector<std::string> LoadWarnings;
+  // Why the variables file could not be written, once for each release (at
+  // a reload step, at the end) that could not write it.
+  std::vector<std::string> NotSaved;
 };
 
 // Called after every turn, with the session that answered it.

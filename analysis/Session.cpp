@@ -55,7 +55,7 @@ TSession::TSession(std::u16string Path, TTalkSettings Settings, TDiagnosticsSink
 }
 
 TSession::~TSession() {
-  FCharacter.reset();
+  Release();
   kiv::platform::SetClockForTesting(std::nullopt, std::nullopt);
 }
 
@@ -86,9 +86,22 @@ void TSession::Load(TDiagnosticsSink* Sink) {
   c.SetTraceSink(this);
 }
 
-void TSession::Reload(TDiagnosticsSink* Sink) {
+std::optional<std::string> TSession::Release() {
+  std::optional<std::string> failure;
+  if (FCharacter == nullptr) return failure;
+  try {
+    FCharacter->SaveVariablesBeforeRelease();
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
   FCharacter.reset();
+  return failure;
+}
+
+std::optional<std::string> TSession::Reload(TDiagnosticsSink* Sink) {
+  std::optional<std::string> failure = Release();
   Load(Sink);
+  return failure;
 }
 
 std::u16string TSession::Name() const { return FCharacter->Name(); }

@@ -7,7 +7,7 @@
 // trace of ThinkCore and the variables before and after the turn.
 //
 // The session owns the character; destroying it releases the character,
-// which writes its variables file.
+// which writes its variables file (Release says whether that worked).
 #pragma once
 
 #include <array>
@@ -55,9 +55,13 @@ class TSession : public kiv::TTraceSink {
   TTurnResult Talk(const std::u16string& Said);
   // Expands Script as ExpandTags does (remnants as the settings say).
   std::u16string Expand(const std::u16string& Script);
-  // Releases the character (its variables file is written) and loads it
-  // again from its files.
-  void Reload(TDiagnosticsSink* Sink);
+  // Releases the character, which writes its variables file; the reason the
+  // file could not be written, or nothing when it was written (or the
+  // character keeps none). The session has no character until Reload.
+  std::optional<std::string> Release();
+  // Releases the character and loads it again from its files; what Release
+  // gives.
+  std::optional<std::string> Reload(TDiagnosticsSink* Sink);
   // Every variable back to its initial value (empty, 0, false).
   void ResetVariables();
 

@@ -1,7 +1,9 @@
 // Characters through the library's exports: Think on a character of about
 // 2,000 entries, loading a character of 100,000 entries (time and resident
-// memory per entry), and loading and releasing a small character beside 0,
-// 10 and 100 others (its cost must not grow with them).
+// memory per entry), loading and releasing a small character beside 0,
+// 10 and 100 others (its cost must not grow with them), and loading one whose
+// variables file has 20 MB of line breaks after its lines (it costs what a
+// plain variables file costs).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -74,8 +76,6 @@ class Folder {
     fs::remove_all(FPath, ec);
   }
   std::string Character() const { return (FPath / "bench.chr").string(); }
-
- private:
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(FPath / name, std::ios::binary) << bytes;
   }
@@ -104,6 +104,8 @@ class Folder {
     }
     Write(name, bytes);
   }
+
+ private:
   fs::path FPath;
 };
 
@@ -182,6 +184,28 @@ void BM_LoadUnloadBesideOthers(benchmark::State& state) {
   for (int32_t id : ids) Lib().unload(id);
 }
 BENCHMARK(BM_LoadUnloadBesideOthers)->Arg(0)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadWithHugeVariablesTail(benchmark::State& state) {
+  Folder folder("tail", 8);
+  std::string variables;
+  for (const char* value : {"", "0", "False"}) {
+    for (int i = 0; i < 50; ++i) variables += std::string(value) + "\r\n";
+  }
+  const std::string tail(static_cast<size_t>(state.range(0)) << 20, '\n');
+  for (auto _ : state) {
+    state.PauseTiming();
+    folder.Write("bench.tvs", variables + tail);  // the release before cut it off
+    state.ResumeTiming();
+    const long before = ResidentBytes();
+    const int32_t id = Load(folder.Character());
+    state.counters["resident_growth_kb"] = static_cast<double>(ResidentBytes() - before) / 1024;
+    if (id == 0) state.SkipWithError("load failed");
+    state.PauseTiming();
+    Lib().unload(id);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LoadWithHugeVariablesTail)->Arg(0)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // Think through the export on a character whose knowledge is 100,000 B
 // entries with Japanese patterns of one to three words, some with classes,

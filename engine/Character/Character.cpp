@@ -23,6 +23,29 @@ constexpr int32_t kLowestVersion = 210;
 // The "version" value as a number; 0 when it is not a decimal integer. The
 // engine's integer texts also take hexadecimal forms ("$D2", "0xD2"), which
 // are no version numbers, so only blanks, a sign and digits may appear.
+// What stands where the variables file belongs when that is something no
+// file may replace (a link to /dev/null is a common way to switch persistence
+// off); null when a file is there or may be made there. A folder is left to
+// the first write, which fails the load: it is a mistake in the character's
+// folder, not a way to keep no variables.
+const char* NoVariablesFileThere(const std::u16string& Path) {
+  switch (platform::KindOfFile(Path)) {
+    case platform::TFileKind::Missing:
+    case platform::TFileKind::Regular:
+    case platform::TFileKind::Folder:
+      return nullptr;
+    case platform::TFileKind::Device:
+      return "a device";
+    case platform::TFileKind::Pipe:
+      return "a pipe";
+    case platform::TFileKind::Socket:
+      return "a socket";
+    case platform::TFileKind::LinkLoop:
+      return "a loop of symbolic links";
+  }
+  return nullptr;
+}
+
 int32_t VersionOf(const TCharacterFile& File) {
   const std::u16string text = File.ReadValue(u"version");
   const std::size_t first = text.find_first_not_of(u" +-");
@@ -92,6 +115,10 @@ TCharacter::TCharacter(const std::u16string& Path, TDiagnosticsSink* Diagnostics
   if (VariablesFileIsASource()) {
     FKeepsVariables = false;
     FLoadWarnings.emplace_back(VariablesFileIsASourceWarning);
+  } else if (const char* what = NoVariablesFileThere(VariablesFileName())) {
+    FKeepsVariables = false;
+    FLoadWarnings.push_back(std::string("variables file is ") + what +
+                            ", not a regular file; variables are not kept");
   }
   // The first variables file is written before the name is known, so it
   // carries no key; the character rewrites it keyed with its name when it
@@ -103,7 +130,7 @@ TCharacter::TCharacter(const std::u16string& Path, TDiagnosticsSink* Diagnostics
 }
 
 TCharacter::~TCharacter() {
-  if (!FName.empty()) {
+  if (!FName.empty() && !FSavedForRelease) {
     try {
       SaveVariables();
     } catch (...) {

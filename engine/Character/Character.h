@@ -33,6 +33,11 @@
 //    neither reads nor writes a variables file (its variables start cleared
 //    and are lost at release), FKeepsVariables is false and FLoadWarnings
 //    says why. Writing there would destroy the character's own files.
+//  - Nor is the variables file ever a device, a pipe, a socket or a loop of
+//    links (links followed; a link to /dev/null is a common way to switch
+//    persistence off): the character is then loaded without persistence in
+//    the same way, and nothing is written or created over it. A folder of
+//    that name fails the load, as a file that cannot be written does.
 #pragma once
 
 #include <array>
@@ -77,6 +82,10 @@ class TCharacter : public TCharacterState {
   // The persistent variables file (slots 50 to 99), enciphered with FName.
   void SaveVariables();
   void LoadVariables();
+  // Writes the variables file now as the release would, but passes a failure
+  // on (EFileError) where the release swallows it; the release then writes
+  // nothing more. For tools that tell their user the variables were lost.
+  void SaveVariablesBeforeRelease();
 
   // The name in the character file ("name"); keys the variables file.
   const std::u16string& Name() const { return FName; }
@@ -129,6 +138,8 @@ class TCharacter : public TCharacterState {
   std::u16string FFileName;
   // False when the character keeps no variables file (see above).
   bool FKeepsVariables = true;
+  // The release's write was done already (SaveVariablesBeforeRelease).
+  bool FSavedForRelease = false;
   // What went wrong at load without stopping it, one English text each, for
   // a host's or a tool's diagnostics; nothing reads them inside the engine.
   std::vector<std::string> FLoadWarnings;

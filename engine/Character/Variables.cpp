@@ -51,12 +51,20 @@ void TCharacter::SaveVariables() {
   platform::WriteLines(VariablesFileName(), lines);
 }
 
+void TCharacter::SaveVariablesBeforeRelease() {
+  if (FName.empty() || FSavedForRelease) return;
+  FSavedForRelease = true;
+  SaveVariables();
+}
+
 // The deciphered lines of the variables file, which is first made from the
 // current values when it does not exist.
 platform::TStringList TCharacter::ReadVariablesFile() {
   const std::u16string path = VariablesFileName();
   if (!platform::FileExists(path)) SaveVariables();
-  platform::TStringList lines = platform::ReadLines(path);
+  // Lines past the format's are never used: a file with a huge tail costs
+  // what its head costs.
+  platform::TStringList lines = platform::ReadLines(path, kLineCount + 1);
   if (TCrypt::IsEncryptedList(lines)) {
     TCrypt crypt(cmDecrypt);
     crypt.SetKey(TCrypt::ReadFileKey(lines));

@@ -29,6 +29,13 @@ std::string ToNativePath(std::u16string_view path);
 // True when a regular file (not a folder) exists at the path.
 bool FileExists(const std::u16string& path);
 
+// What a path names, links followed. Missing covers whatever cannot be
+// looked at (a missing folder on the way, one that may not be searched), so
+// that writing there fails as it would for a missing file; a link that names
+// nothing yet is Missing too, since writing through it makes the file.
+enum class TFileKind { Missing, Regular, Folder, Device, Pipe, Socket, LinkLoop };
+TFileKind KindOfFile(const std::u16string& path);
+
 // True when both paths name one existing file, however they are written
 // (links followed, "." and ".." and doubled separators, hard links).
 bool SameFile(const std::u16string& a, const std::u16string& b);

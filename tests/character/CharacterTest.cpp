@@ -1,17 +1,20 @@
 // Building and releasing characters, and the persistent variables file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cfloat>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 
 #include "Character/Character.h"
 #include "CharacterFolder.h"
 #include "Errors.h"
+#include "platform/posix/FileCalls.h"
 
 namespace kiv {
 namespace {
@@ -412,6 +415,102 @@ TEST_F(CharacterTest, VariablesFileIsNeverACharacterOrDataFile) {
     EXPECT_EQ(alice->NumVar[50], 0);
     EXPECT_EQ(alice->DataSet(dsDataC2).Available(), 1);
   }
+}
+
+// A variables file that is a device, a pipe or a loop of links (behind a
+// link or not) is never replaced: the character loads without persistence,
+// says why, and leaves it as it was. The link to /dev/null comes last, after
+// the cases that would show a fault without harming the machine.
+TEST_F(CharacterTest, VariablesFileThatIsNoRegularFileIsNeverReplaced) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;  // makes alice.tvs
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "a pipe"},
+      {"a link to a pipe",
+       [](const fs::path& p) {
+         ASSERT_EQ(::mkfifo((p.parent_path() / "pipe").c_str(), 0644), 0);
+         fs::create_symlink("pipe", p);
+       },
+       "a pipe"},
+      {"a loop of links",
+       [](const fs::path& p) {
+         fs::create_symlink("loop", p);
+         fs::create_symlink("alice.tvs", p.parent_path() / "loop");
+       },
+       "a loop of symbolic links"},
+      {"a link to /dev/null", [](const fs::path& p) { fs::create_symlink("/dev/null", p); },
+       "a device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    test::WriteCharacter(folder, "alice.chr",
+                         {{"version", "210"}, {"name", "Alice"}, {"datac2", "c.txt"}});
+    folder.WriteLines("c.txt", {"こんにちは"});
+    const fs::path tvs = folder.Path() / "alice.tvs";
+    c.make(tvs);
+    // What the path names, links followed ("none" for a loop).
+    const auto kind = [&tvs] {
+      std::error_code ignored;
+      return fs::status(tvs, ignored).type();
+    };
+    const fs::file_type before = kind();
+    const bool link = fs::is_symlink(tvs);
+    const auto entries = [&folder] {
+      std::set<fs::path> names;
+      for (const auto& entry : fs::directory_iterator(folder.Path())) names.insert(entry.path());
+      return names;
+    };
+    const std::set<fs::path> files = entries();
+
+    auto alice = std::make_unique<TCharacter>(folder.File("alice.chr"));
+    ASSERT_FALSE(alice->KeepsVariables());
+    ASSERT_EQ(alice->LoadWarnings(),
+              std::vector<std::string>{std::string("variables file is ") + c.why +
+                                       ", not a regular file; variables are not kept"});
+    alice->NumVar[50] = 1;
+    alice.reset();
+    ASSERT_EQ(fs::symlink_status(tvs).type(), link ? fs::file_type::symlink : before);
+    ASSERT_EQ(kind(), before);
+    ASSERT_EQ(entries(), files);
+  }
+  EXPECT_EQ(std::filesystem::status("/dev/null").type(), std::filesystem::file_type::character);
+}
+
+// A variables file with a huge tail after its lines loads from its head
+// alone: the read stops once the lines the format has are in.
+TEST_F(CharacterTest, VariablesFileWithAHugeTailIsReadOnlyToItsLastLine) {
+  WriteAlice();
+  std::string bytes = test::EncipheredFile(
+      test::PlainVariables({{0, "kept"}, {50, "2.5"}, {149, "True"}}), "Alice");
+  const size_t head = bytes.size();
+  bytes += std::string(8 << 20, '\n');
+  dir.WriteBytes("alice.tvs", bytes);
+  static size_t bytesRead;
+  bytesRead = 0;
+  platform::TFileCalls& calls = platform::FileCallsForTesting();
+  calls.Read = [](int fd, void* buffer, size_t size) {
+    const ssize_t n = platform::DefaultFileCalls().Read(fd, buffer, size);
+    if (n > 0) bytesRead += static_cast<size_t>(n);
+    return n;
+  };
+  std::unique_ptr<TCharacter> alice;
+  try {
+    alice = Load();
+  } catch (...) {
+    calls = platform::DefaultFileCalls();
+    throw;
+  }
+  calls = platform::DefaultFileCalls();
+  EXPECT_EQ(alice->TextVar[50], u"kept");
+  EXPECT_EQ(alice->NumVar[50], 2.5);
+  EXPECT_TRUE(alice->FlagVar[99]);
+  EXPECT_LT(bytesRead, head + (1 << 20)) << "the variables file was read beyond its lines";
+  alice->TEST_ForgetName();
 }
 
 TEST_F(CharacterTest, OrdinaryCharacterKeepsItsVariablesWithoutWarnings) {

@@ -143,6 +143,23 @@ TEST_F(SaveFaultTest, EveryFailedStepOfAReleaseKeepsAWholeFile) {
   }
 }
 
+// On a full disk the release cannot write the longer file; whether it would
+// replace the file or (in a folder that refuses new files) write it in place,
+// the file holds the previous save, every variable of it.
+TEST_F(SaveFaultTest, AReleaseOnAFullDiskKeepsThePreviousSave) {
+  for (const bool refusing : {false, true}) {
+    SCOPED_TRACE(refusing ? "written in place" : "replaced");
+    auto character = Load();
+    Fill(*character, 1);  // a longer text than save 0's
+    {
+      TFaultPlan plan(TCall::Open, 0, TFault::Fail, {.RefusesNewFiles = refusing, .Full = true});
+      character.reset();
+    }
+    EXPECT_EQ(SavedNumber(), 0);
+    EXPECT_EQ(test::Utf8(Load()->TextVar[50]), SlotText(0));
+  }
+}
+
 // A read that fails while a character loads (its data files, its variables
 // file) makes the load fail; a load that succeeds is the whole character.
 TEST_F(SaveFaultTest, AFailedReadFailsTheLoadOrNothingAtAll) {

@@ -1,8 +1,9 @@
 // Writing and reading text files with every step made to fail in turn (the
 // n-th open, read, write, fsync, close or rename fails, writes half, or the
-// process dies there): a write leaves the previous file intact or the new one
-// complete, never a mix, an empty file or a stray temporary file; a failed
-// read reports an error and changes nothing.
+// process dies there), also in a folder that refuses new files (the file is
+// then written in place) and on a full disk: a write leaves the previous file
+// intact or the new one complete, never a mix, an empty file or a stray
+// temporary file; a failed read reports an error and changes nothing.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@ namespace fs = std::filesystem;
 using test::TCall;
 using test::TFault;
 using test::TFaultPlan;
+using test::TFileSystem;
 
 const TCall kCalls[] = {TCall::Open,  TCall::Read,  TCall::Write,
                         TCall::Fsync, TCall::Close, TCall::Rename};
@@ -81,6 +83,60 @@ TEST_F(FileFaultTest, AFailedStepOfAWriteKeepsTheOldFileWhole) {
       }
     }
   }
+}
+
+// In a folder that refuses new files the file is rewritten where it is; a
+// step that fails there puts the old bytes and length back.
+TEST_F(FileFaultTest, AFailedStepOfAnInPlaceWriteKeepsTheOldFileWhole) {
+  const TFileSystem refusing{.RefusesNewFiles = true};
+  for (const TStringList& lines : {newLines, Lines("short ", 3)}) {
+    for (TCall call : {TCall::Open, TCall::Read, TCall::Write, TCall::Fsync, TCall::Close}) {
+      for (TFault fault : {TFault::Fail, TFault::ShortWrite}) {
+        if (fault == TFault::ShortWrite && call != TCall::Write) continue;
+        for (int nth = 1;; ++nth) {
+          SCOPED_TRACE(std::to_string(lines.size()) + " lines, " + test::CallName(call) + " " +
+                       test::FaultName(fault) + " at call " + std::to_string(nth));
+          dir.WriteBytes("v.tvs", Bytes(oldLines));
+          bool threw = false;
+          bool struck = false;
+          {
+            TFaultPlan plan(call, nth, fault, refusing);
+            try {
+              WriteLines(Path(), lines);
+            } catch (const EFileError&) {
+              threw = true;
+            }
+            struck = plan.Struck();
+          }
+          EXPECT_EQ(Content(), threw ? Bytes(oldLines) : Bytes(lines));
+          EXPECT_EQ(FilesIn(dir.Path()), 1u);
+          if (!struck) break;
+          ASSERT_LT(nth, 1000);
+        }
+      }
+    }
+  }
+}
+
+// A full disk refuses the longer content before any old byte changes, by
+// either way of writing; content that fits in the old file's room is
+// written in place all the same.
+TEST_F(FileFaultTest, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
+  for (const bool refusing : {false, true}) {
+    SCOPED_TRACE(refusing ? "written in place" : "replaced");
+    dir.WriteBytes("v.tvs", Bytes(oldLines));
+    const TFileSystem full{.RefusesNewFiles = refusing, .Full = true};
+    {
+      TFaultPlan plan(TCall::Open, 0, TFault::Fail, full);
+      EXPECT_THROW(WriteLines(Path(), newLines), EFileError);
+    }
+    EXPECT_EQ(Content(), Bytes(oldLines));
+    EXPECT_EQ(FilesIn(dir.Path()), 1u) << "a temporary file was left";
+  }
+  const TStringList shorter = Lines("short ", 3);
+  TFaultPlan plan(TCall::Open, 0, TFault::Fail, {.RefusesNewFiles = true, .Full = true});
+  WriteLines(Path(), shorter);
+  EXPECT_EQ(Content(), Bytes(shorter));
 }
 
 TEST_F(FileFaultTest, AWriterDyingAtAnyStepLeavesOldOrNewWhole) {

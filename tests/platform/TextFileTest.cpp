@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "Errors.h"
+#include "platform/Path.h"
+#include "platform/TemporaryFiles.h"
 #include "platform/TextFile.h"
+#include "platform/posix/FileCalls.h"
+#include "support/FileFaults.h"
 #include "support/TestSupport.h"
 
 namespace kiv::platform {
@@ -150,6 +156,122 @@ TEST_F(TextFileTest, WriteThroughASymbolicLinkReplacesTheFileItNames) {
     EXPECT_EQ(dir.ReadBytes(c.file), "new\r\n");
     EXPECT_EQ(dir.ReadBytes("v.tvs"), "new\r\n");
     EXPECT_EQ(Entries(), std::vector<std::string>({"real", "v.tvs"}));
+  }
+}
+
+// Whatever is no regular file is never replaced, written or created over,
+// behind a link or not; the write fails and it stays what it was.
+TEST_F(TextFileTest, WhatIsNoRegularFileIsNeverWrittenOver) {
+  fs::create_directory(dir.Path() / "empty folder");
+  ASSERT_EQ(::mkfifo((dir.Path() / "pipe").c_str(), 0644), 0);
+  fs::create_symlink("pipe", dir.Path() / "link to pipe");
+  fs::create_symlink("empty folder", dir.Path() / "link to folder");
+  fs::create_symlink("loop b", dir.Path() / "loop a");
+  fs::create_symlink("loop a", dir.Path() / "loop b");
+  struct Case {
+    const char* path;
+    TFileKind kind;
+  };
+  const Case cases[] = {
+      {"pipe", TFileKind::Pipe},           {"link to pipe", TFileKind::Pipe},
+      {"empty folder", TFileKind::Folder}, {"link to folder", TFileKind::Folder},
+      {"loop a", TFileKind::LinkLoop},
+  };
+  const std::vector<std::string> before = Entries();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(KindOfFile(dir.File(c.path)), c.kind);
+    EXPECT_THROW(WriteLines(dir.File(c.path), {"new"}), EFileError);
+    EXPECT_EQ(Entries(), before);
+  }
+  EXPECT_TRUE(fs::is_fifo(dir.Path() / "pipe"));
+  EXPECT_TRUE(fs::is_directory(dir.Path() / "empty folder"));
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "loop a"));
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "loop b"));
+  EXPECT_EQ(fs::read_symlink(dir.Path() / "loop a"), "loop b");
+  EXPECT_EQ(KindOfFile(u"/dev/null"), TFileKind::Device);
+  EXPECT_EQ(KindOfFile(dir.File("missing")), TFileKind::Missing);
+  dir.WriteBytes("file", "x\r\n");
+  EXPECT_EQ(KindOfFile(dir.File("file")), TFileKind::Regular);
+}
+
+// A reader that wants the first lines reads no further than they take,
+// however long the rest of the file is.
+TEST_F(TextFileTest, ReadingTheFirstLinesStopsAfterThem) {
+  dir.WriteBytes("long.txt", "one\r\ntwo\rthree\nfour\r\n" + std::string(4 << 20, '\n'));
+  static size_t bytesRead;
+  bytesRead = 0;
+  TFileCalls& calls = FileCallsForTesting();
+  calls.Read = [](int fd, void* buffer, size_t size) {
+    const ssize_t n = DefaultFileCalls().Read(fd, buffer, size);
+    if (n > 0) bytesRead += static_cast<size_t>(n);
+    return n;
+  };
+  const TStringList head = ReadLines(dir.File("long.txt"), 3);
+  calls = DefaultFileCalls();
+  EXPECT_EQ(head, (TStringList{"one", "two", "three"}));
+  EXPECT_LT(bytesRead, size_t{1} << 20);
+  EXPECT_EQ(ReadLines(dir.File("long.txt"), 5), (TStringList{"one", "two", "three", "four", ""}));
+  EXPECT_EQ(ReadLines(dir.File("long.txt"), 0), TStringList{});
+  dir.WriteBytes("short.txt", "a\r\nb");
+  EXPECT_EQ(ReadLines(dir.File("short.txt"), 5), (TStringList{"a", "b"}));
+}
+
+// A writer killed mid-write leaves its temporary file; the next write into
+// the folder removes it, and only the temporary files of processes that are
+// gone.
+TEST_F(TextFileTest, AWriteRemovesTheTemporaryFilesOfWritersThatDied) {
+  dir.WriteBytes("v.tvs", "old\r\n");
+  const pid_t killed = fork();
+  ASSERT_GE(killed, 0);
+  if (killed == 0) {
+    test::TFaultPlan plan(test::TCall::Fsync, 1, test::TFault::Die);
+    WriteLines(dir.File("v.tvs"), {"never whole"});
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(killed, &status, 0), killed);
+  ASSERT_EQ(Entries().size(), 2u) << "the killed writer left no temporary file";
+
+  const pid_t live = fork();  // a writer still at work
+  ASSERT_GE(live, 0);
+  if (live == 0) {
+    pause();
+    _exit(0);
+  }
+  const auto name = [](pid_t pid, const char* rest) {
+    return ".kiv-" + std::to_string(pid) + rest;
+  };
+  const std::vector<std::string> kept = {
+      name(live, "-7-1.tmp"),
+      name(getpid(), "-7-1.tmp"),
+      name(killed, "-x.tmp"),
+      name(killed, "-7-1.txt"),
+      ".kiv-.tmp",
+      "other.tmp",
+  };
+  for (const std::string& file : kept) dir.WriteBytes(file, "keep");
+  dir.WriteBytes(name(killed, "-12-3.tmp"), "stale");
+  dir.WriteBytes("sub/" + name(killed, "-12-3.tmp"), "another folder");
+
+  WriteLines(dir.File("v.tvs"), {"new"});
+  kill(live, SIGKILL);
+  waitpid(live, nullptr, 0);
+
+  std::vector<std::string> expected = kept;
+  expected.push_back("sub");
+  expected.push_back("v.tvs");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Entries(), expected);
+  EXPECT_EQ(dir.ReadBytes("v.tvs"), "new\r\n");
+}
+
+TEST(TemporaryFileNames, TheWriterIsReadBackFromTheEnginesNamesOnly) {
+  EXPECT_EQ(TemporaryFileWriter(TemporaryFileName(4711, 99, 3)), 4711u);
+  for (const char* other :
+       {".kiv-.tmp", ".kiv-12.tmp", ".kiv-12-.tmp", ".kiv--1-2.tmp", ".kiv-12-a.tmp",
+        "kiv-12-1.tmp", ".kiv-12-1.tmp~", ".kiv-1x-1.tmp", ".kiv-99999999999999999999999-1.tmp"}) {
+    EXPECT_EQ(TemporaryFileWriter(other), 0u) << other;
   }
 }
 

@@ -3,6 +3,7 @@
 // and the command line's errors and help.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "RunTool.h"
 #include "ToolFixture.h"
@@ -89,6 +90,46 @@ TEST(Chat, QuitAndReloadKeepTheVariables) {
   const ToolResult r = RunKiv({"chat", c.File()}, "から\n:reload\nきおく\n:quit\nねこ\n");
   EXPECT_NE(r.Out.find("テスト: 覚えた\n"), std::string::npos) << r.Out;
   EXPECT_EQ(r.Out.find("にゃー"), std::string::npos) << "nothing is said after :quit";
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// A release that cannot write the variables file (at :reload, at the end)
+// says so and why; the conversation goes on.
+TEST(Chat, SaysWhenTheVariablesFileCouldNotBeWritten) {
+  ToolCharacter c;
+  ASSERT_EQ(RunKiv({"chat", c.File()}, "").Status, 0);
+  const std::filesystem::path file = std::filesystem::path(c.Folder()) / "data/c.tvs";
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+  const ToolResult r = RunKiv({"chat", c.File()}, "から\n:reload\nから\n");
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(Count(r.Err,
+                  "kiv chat: the variables file could not be written: cannot write "
+                  "read-only " +
+                      file.string() + ": Permission denied\n"),
+            2u)
+      << r.Err;
+  EXPECT_NE(r.Out.find("(variables not saved, read back as they were)"), std::string::npos)
+      << r.Out;
+}
+
+// A character that keeps no variables file says so when it loads, and its
+// release, which writes nothing, is no failure.
+TEST(Chat, SaysAtStartThatTheCharacterKeepsNoVariables) {
+  ToolCharacter c;
+  ASSERT_EQ(::mkfifo((std::filesystem::path(c.Folder()) / "data/c.tvs").c_str(), 0644), 0);
+  const ToolResult r = RunKiv({"chat", c.File()}, "から\n:reload\n");
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(Count(r.Err,
+                  "kiv chat: warning: variables file is a pipe, not a regular file; "
+                  "variables are not kept\n"),
+            2u)
+      << r.Err;
+  EXPECT_EQ(r.Err.find("could not be written"), std::string::npos) << r.Err;
 }
 
 TEST(Chat, SigtermReleasesTheCharacter) {

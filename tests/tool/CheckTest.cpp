@@ -1,6 +1,7 @@
 // kiv check on small broken characters: each case names one typical mistake
 // and the exact line kiv check must print for it, and the exit status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -384,6 +385,38 @@ TEST(Check, WitnessesEveryEntryAndRecordsThemForReplay) {
   const ToolResult replay = RunKiv({"replay", folder + "/c.chr", transcript});
   EXPECT_EQ(replay.Status, 0) << replay.Out;
   EXPECT_NE(replay.Out.find("6 turn(s), 0 differ"), std::string::npos) << replay.Out;
+}
+
+// A variables file that is a pipe, or a link to a device, keeps no
+// variables: check says so and leaves it as it is (it never waits for a
+// writer of the pipe).
+TEST(Check, SaysWhyTheVariablesAreNotKeptWhenTheirFileIsNoRegularFile) {
+  struct Case {
+    const char* name;
+    bool pipe;  // else a link to /dev/null
+    const char* what;
+  };
+  for (const Case& c : {Case{"pipe", true, "a pipe"}, Case{"link", false, "a device"}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteCharacter(dir, "c.chr", kStandard);
+    dir.WriteLines("data/b.txt", {"x,y"});
+    const std::filesystem::path file = dir.Path() / "data" / "c.tvs";
+    if (c.pipe) {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    } else {
+      std::filesystem::create_symlink("/dev/null", file);
+    }
+    const ToolResult r = RunKiv({"check", dir.Path().string() + "/c.chr"});
+    EXPECT_NE(r.Out.find(dir.Path().string() + "/c.chr: warning: variables file is " + c.what +
+                         ", not a regular file; variables are not kept\n"),
+              std::string::npos)
+        << r.Out;
+    EXPECT_EQ(r.Status, 1) << r.Out;
+    EXPECT_EQ(std::filesystem::symlink_status(file).type(),
+              c.pipe ? std::filesystem::file_type::fifo : std::filesystem::file_type::symlink);
+  }
+  EXPECT_EQ(std::filesystem::status("/dev/null").type(), std::filesystem::file_type::character);
 }
 
 TEST(Check, EveryBundledSampleIsClean) {

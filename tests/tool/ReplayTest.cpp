@@ -3,6 +3,7 @@
 // variables file is left alone, and every transcript bundled with a sample
 // replays.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -77,6 +78,31 @@ TEST_F(Recorded, ReportsTheTurnThatDiffers) {
   EXPECT_EQ(r.Out, File("t.txt") +
                        ":5: turn 2 differs: said \"かぞえ\"\n  expected \"9回目\"\n  got      "
                        "\"1回目\"\n2 turn(s), 1 differ\n");
+}
+
+// The replay releases the character at "! reload" and at its end; a release
+// that cannot write the variables file says so and why, and a character
+// that keeps none says so at start.
+TEST_F(Recorded, SaysWhenTheVariablesAreNotKept) {
+  WriteText(FDir.Path() / "t.txt",
+            "option seed 5\n> かぞえ\n< 1回目\n! reload\n> かぞえ\n< 1回目\n");
+  ASSERT_EQ(RunKiv({"chat", File("c.chr")}, "").Status, 0);
+  std::filesystem::permissions(FDir.Path() / "c.tvs", std::filesystem::perms::owner_read);
+  ToolResult r = RunKiv({"replay", File("c.chr"), File("t.txt")});
+  EXPECT_EQ(r.Status, 0) << r.Out;
+  const std::string notWritten =
+      "kiv replay: the variables file could not be written: cannot "
+      "write read-only " +
+      File("c.tvs") + ": Permission denied\n";
+  EXPECT_EQ(r.Err, notWritten + notWritten);
+
+  std::filesystem::remove(FDir.Path() / "c.tvs");
+  ASSERT_EQ(::mkfifo((FDir.Path() / "c.tvs").c_str(), 0644), 0);
+  r = RunKiv({"replay", File("c.chr"), File("t.txt")});
+  EXPECT_EQ(r.Status, 0) << r.Out;
+  EXPECT_EQ(r.Err,
+            "kiv replay: warning: variables file is a pipe, not a regular file; variables are not "
+            "kept\n");
 }
 
 TEST_F(Recorded, ATranscriptThatDoesNotReadIsStatusTwo) {

@@ -172,6 +172,15 @@ class PtySession {
     }
     return -1;
   }
+  // Reads until the program has written nothing for Quiet milliseconds (at
+  // most Seconds): the screen then shows what the last keys did.
+  void Settle(int quiet = 300, int seconds = 5) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      const size_t before = FScreen.size();
+      if (!ReadSome(quiet) || FScreen.size() == before) return;
+    }
+  }
   void Signal(int sig) { kill(FPid, sig); }
   const std::string& Screen() const { return FScreen; }
 

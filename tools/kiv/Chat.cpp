@@ -96,6 +96,20 @@ std::string ForDisplay(const std::u16string& Text) {
   return shown;
 }
 
+// A character that keeps no variables says so whenever it loads, and a
+// release that could not write them says why: the variables are lost.
+void TellLoadWarnings(TSession& Session) {
+  for (const std::string& warning : Session.Character().LoadWarnings()) {
+    std::fprintf(stderr, "kiv chat: warning: %s\n", warning.c_str());
+  }
+}
+void TellNotSaved(const std::optional<std::string>& Failure) {
+  if (Failure) {
+    std::fprintf(stderr, "kiv chat: the variables file could not be written: %s\n",
+                 Failure->c_str());
+  }
+}
+
 std::optional<std::pair<int, int>> ParseRange(const std::string& Text) {
   if (Text.empty()) return std::pair{0, 99};
   const size_t dash = Text.find('-');
@@ -269,16 +283,19 @@ class TChat {
       }
     } else if (name == "reload") {
       TReportPrinter errors(stderr, true);
+      std::optional<std::string> notSaved;
       try {
-        FSession.Reload(&errors);
+        notSaved = FSession.Reload(&errors);
       } catch (const TFailure& e) {
         std::fprintf(stderr, "kiv chat: %s\n", e.what());
         return false;
       }
       if (FRecord != nullptr) FRecord->Command("reload");
       FReloaded = true;
-      std::printf("  reloaded %s (variables saved and read back)\n",
-                  ToUtf8(FSession.Path()).c_str());
+      TellNotSaved(notSaved);
+      TellLoadWarnings(FSession);
+      std::printf("  reloaded %s (variables %s)\n", ToUtf8(FSession.Path()).c_str(),
+                  notSaved ? "not saved, read back as they were" : "saved and read back");
     } else if (name == "flags") {
       if (!arg.empty()) {
         const auto flags = ParseFlags(arg);
@@ -360,6 +377,7 @@ int RunChat(int Argc, char** Argv) {
     std::fprintf(stderr, "kiv chat: %s loaded with %d warning(s); kiv check lists them\n",
                  path.c_str(), findings.Warnings());
   }
+  TellLoadWarnings(session);
   if (record) {
     record->Comment("kiv chat transcript of " + path +
                     "; play it with: kiv replay CHARACTER-FILE THIS-FILE");
@@ -377,6 +395,7 @@ int RunChat(int Argc, char** Argv) {
     TChat chat(session, input, trace, record ? &*record : nullptr);
     chat.Run();
   }
+  TellNotSaved(session.Release());
   const int signal = TLineInput::Signal();
   return signal != 0 ? 128 + signal : 0;
 }

@@ -128,6 +128,13 @@ int RunReplay(int Argc, char** Argv) {
       std::fprintf(stderr, "kiv replay: %s\n", e.what());
       return 2;
     }
+    for (const std::string& warning : result.LoadWarnings) {
+      std::fprintf(stderr, "kiv replay: warning: %s\n", warning.c_str());
+    }
+    for (const std::string& why : result.NotSaved) {
+      std::fprintf(stderr, "kiv replay: the variables file could not be written: %s\n",
+                   why.c_str());
+    }
     for (const TReplayDifference& d : result.Differences) {
       std::printf("%s:%d: turn %zu differs: said \"%s\"\n  expected %s\n  got      %s\n",
                   path.c_str(), d.Line, d.Turn, Escape(d.Said).c_str(), Shown(d.Expected).c_str(),

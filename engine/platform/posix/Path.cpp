@@ -4,12 +4,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace kiv::platform {
 
 bool FileExists(const std::u16string& path) {
   if (path.empty()) return false;
   struct stat st {};
   return ::stat(ToNativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+TFileKind KindOfFile(const std::u16string& path) {
+  struct stat st {};
+  if (path.empty()) return TFileKind::Missing;
+  if (::stat(ToNativePath(path).c_str(), &st) != 0) {
+    return errno == ELOOP ? TFileKind::LinkLoop : TFileKind::Missing;
+  }
+  if (S_ISREG(st.st_mode)) return TFileKind::Regular;
+  if (S_ISDIR(st.st_mode)) return TFileKind::Folder;
+  if (S_ISFIFO(st.st_mode)) return TFileKind::Pipe;
+  if (S_ISSOCK(st.st_mode)) return TFileKind::Socket;
+  return TFileKind::Device;
 }
 
 bool SameFile(const std::u16string& a, const std::u16string& b) {

@@ -1,16 +1,21 @@
 #include "platform/TextFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "Errors.h"
 #include "platform/Path.h"
+#include "platform/TemporaryFiles.h"
 #include "platform/posix/FileCalls.h"
 
 namespace kiv::platform {
@@ -48,9 +53,14 @@ class FileDescriptor {
   int FFd;
 };
 
-std::string ReadAll(const std::string& nativePath) {
+// The file's bytes, up to where its first maxLines lines are whole: a line
+// ends at CR, LF or CR LF, so 2 * maxLines of those bytes end at least
+// maxLines lines.
+std::string ReadHead(const std::string& nativePath, size_t maxLines) {
   FileDescriptor fd(gCalls.Open(nativePath.c_str(), O_RDONLY | O_CLOEXEC, 0));
   if (fd.Get() < 0) Fail("cannot open", nativePath, errno);
+  const size_t enough = maxLines > kAllLines / 2 ? kAllLines : 2 * maxLines;
+  size_t breaks = 0;
   std::string bytes;
   char buffer[65536];
   for (;;) {
@@ -59,6 +69,9 @@ std::string ReadAll(const std::string& nativePath) {
     if (n < 0) Fail("cannot read", nativePath, errno);
     if (n == 0) return bytes;
     bytes.append(buffer, static_cast<size_t>(n));
+    breaks += static_cast<size_t>(
+        std::count_if(buffer, buffer + n, [](char c) { return c == '\r' || c == '\n'; }));
+    if (breaks >= enough) return bytes;
   }
 }
 
@@ -97,7 +110,7 @@ std::string FolderOf(const std::string& nativePath) {
 // A symbolic link is written through: the file it names (following a chain of
 // links, relative ones from the folder of the link) is the one replaced, so
 // the link itself stays. A path that is no link comes back unchanged; a loop
-// is left for the write to report.
+// comes back as one of its links, which stat then reports (ELOOP).
 std::string ResolveLinks(std::string path) {
   for (int hop = 0; hop < 40; ++hop) {
     char buffer[4096];
@@ -113,7 +126,6 @@ std::string ResolveLinks(std::string path) {
 // (even root, who could write it, keeps it), and one this process may not
 // write is no less read-only for it.
 bool IsReadOnly(const std::string& target, const struct stat& st) {
-  if (!S_ISREG(st.st_mode)) return false;
   return (st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
@@ -122,8 +134,29 @@ bool IsReadOnly(const std::string& target, const struct stat& st) {
 std::string TemporaryName(const std::string& target) {
   static std::atomic<unsigned> counter{0};
   static const unsigned salt = std::random_device{}();
-  return FolderOf(target) + ".kiv-" + std::to_string(::getpid()) + "-" + std::to_string(salt) +
-         "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
+  return FolderOf(target) +
+         TemporaryFileName(static_cast<uint64_t>(::getpid()), salt, counter.fetch_add(1));
+}
+
+// A writer killed mid-write leaves its temporary file, a whole copy, behind;
+// the next write into the folder removes every such file whose process is
+// gone. This process's own and those of live processes stay (they may be
+// writing them now), and a process id beyond pid_t names no process of ours.
+void RemoveStaleTemporaries(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return;
+  const auto self = static_cast<uint64_t>(::getpid());
+  while (const dirent* entry = ::readdir(dir)) {
+    const uint64_t writer = TemporaryFileWriter(entry->d_name);
+    if (writer == 0 || writer == self ||
+        writer > static_cast<uint64_t>(std::numeric_limits<pid_t>::max())) {
+      continue;
+    }
+    if (::kill(static_cast<pid_t>(writer), 0) == 0 || errno != ESRCH) continue;
+    ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
 }
 
 // Creates the temporary file exclusively, retrying on the unlikely clash.
@@ -163,13 +196,9 @@ void SyncFolderOf(const std::string& nativePath) {
 }
 
 // Writes, flushes and closes fd; 0 or the error of the first step that failed.
-int WriteAndClose(FileDescriptor& fd, std::string_view bytes, bool truncate) {
+int WriteAndClose(FileDescriptor& fd, std::string_view bytes) {
   int error = 0;
-  if (!WriteAll(fd.Get(), bytes) ||
-      (truncate && gCalls.Ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) ||
-      gCalls.Fsync(fd.Get()) != 0) {
-    error = errno;
-  }
+  if (!WriteAll(fd.Get(), bytes) || gCalls.Fsync(fd.Get()) != 0) error = errno;
   if (!fd.Close() && error == 0) error = errno;
   return error;
 }
@@ -178,8 +207,8 @@ int WriteAndClose(FileDescriptor& fd, std::string_view bytes, bool truncate) {
 void ReplaceFile(const std::string& target, const struct stat* old, int tempFd,
                  const std::string& tempPath, std::string_view bytes) {
   FileDescriptor fd(tempFd);
-  if (old != nullptr && S_ISREG(old->st_mode)) KeepOwnerAndModeOf(*old, fd.Get());
-  int error = WriteAndClose(fd, bytes, false);
+  if (old != nullptr) KeepOwnerAndModeOf(*old, fd.Get());
+  int error = WriteAndClose(fd, bytes);
   if (error == 0 && gCalls.Rename(tempPath.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(tempPath.c_str());
@@ -188,14 +217,56 @@ void ReplaceFile(const std::string& target, const struct stat* old, int tempFd,
   SyncFolderOf(target);
 }
 
+bool WriteAt(int fd, size_t offset, std::string_view bytes) {
+  const auto at = static_cast<off_t>(offset);
+  return ::lseek(fd, at, SEEK_SET) == at && WriteAll(fd, bytes);
+}
+
+// Reads size bytes from the start of fd into bytes (fewer at the file's end).
+bool ReadStart(int fd, size_t size, std::string& bytes) {
+  bytes.resize(size);
+  size_t done = 0;
+  if (::lseek(fd, 0, SEEK_SET) != 0) return false;
+  while (done < size) {
+    const ssize_t n = gCalls.Read(fd, bytes.data() + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(done);
+  return true;
+}
+
 // The fallback when no temporary file can be made beside the target: the
-// existing file is overwritten where it is, then cut to the new length and
-// flushed. Owner and mode stay, being the file's own.
+// existing file is rewritten where it is. What lies past its old end is
+// written first, so that a full disk refuses the write before any old byte
+// changes; the old content is kept in memory and put back, with the old
+// length, when a later step fails. Owner and mode stay, being the file's own.
 void WriteInPlace(const std::string& target, std::string_view bytes) {
-  FileDescriptor fd(gCalls.Open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC, 0));
+  FileDescriptor fd(gCalls.Open(target.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC, 0));
   if (fd.Get() < 0) Fail("cannot open", target, errno);
-  int error = WriteAndClose(fd, bytes, true);
-  if (error != 0) Fail("cannot write", target, error);
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) Fail("cannot write", target, errno);
+  const auto oldSize = static_cast<size_t>(st.st_size);
+  std::string kept;
+  if (!ReadStart(fd.Get(), oldSize, kept)) Fail("cannot read", target, errno);
+  const auto putBack = [&](int error) {
+    WriteAt(fd.Get(), 0, kept);
+    gCalls.Ftruncate(fd.Get(), static_cast<off_t>(oldSize));
+    gCalls.Fsync(fd.Get());
+    Fail("cannot write", target, error);
+  };
+  if (bytes.size() > oldSize && !WriteAt(fd.Get(), oldSize, bytes.substr(oldSize))) {
+    putBack(errno);
+  }
+  if (!WriteAt(fd.Get(), 0, bytes.substr(0, oldSize)) ||
+      gCalls.Ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0 ||
+      gCalls.Fsync(fd.Get()) != 0) {
+    putBack(errno);
+  }
+  // Flushed: what a failing close might still report is already on disk.
+  fd.Close();
 }
 
 }  // namespace
@@ -203,8 +274,10 @@ void WriteInPlace(const std::string& target, std::string_view bytes) {
 TFileCalls& FileCallsForTesting() { return gCalls; }
 const TFileCalls& DefaultFileCalls() { return kSystemCalls; }
 
-TStringList ReadLines(const std::u16string& path) {
-  return SplitLines(ReadAll(ToNativePath(path)));
+TStringList ReadLines(const std::u16string& path, size_t maxLines) {
+  TStringList lines = SplitLines(ReadHead(ToNativePath(path), maxLines));
+  if (lines.size() > maxLines) lines.resize(maxLines);
+  return lines;
 }
 
 void WriteLines(const std::u16string& path, const TStringList& lines) {
@@ -212,12 +285,17 @@ void WriteLines(const std::u16string& path, const TStringList& lines) {
   const std::string bytes = JoinLines(lines);
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (!exists && errno == ELOOP) Fail("cannot write through", target, ELOOP);
+  if (exists && !S_ISREG(old.st_mode)) {
+    throw kiv::EFileError("cannot write " + target + ": not a regular file");
+  }
   if (exists && IsReadOnly(target, old)) Fail("cannot write read-only", target, EACCES);
+  RemoveStaleTemporaries(target);
   std::string tempPath;
   const int tempFd = CreateTemporary(target, tempPath);
   if (tempFd >= 0) return ReplaceFile(target, exists ? &old : nullptr, tempFd, tempPath, bytes);
   const int error = errno;
-  if (exists && S_ISREG(old.st_mode) && FolderRefusesNewFiles(error)) {
+  if (exists && FolderRefusesNewFiles(error)) {
     return WriteInPlace(target, bytes);
   }
   Fail("cannot create a file beside", target, error);

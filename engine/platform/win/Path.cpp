@@ -11,6 +11,27 @@ bool FileExists(const std::u16string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+TFileKind KindOfFile(const std::u16string& path) {
+  if (path.empty()) return TFileKind::Missing;
+  const std::wstring wide = win::WidePath(path);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return ::GetLastError() == ERROR_CANT_RESOLVE_FILENAME ? TFileKind::LinkLoop
+                                                           : TFileKind::Missing;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return TFileKind::Folder;
+  // A device name ("NUL", "COM1") has the attributes of a file: its handle
+  // tells what it is.
+  const HANDLE file =
+      ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return TFileKind::Regular;
+  const DWORD type = ::GetFileType(file);
+  ::CloseHandle(file);
+  if (type == FILE_TYPE_PIPE) return TFileKind::Pipe;
+  return type == FILE_TYPE_DISK ? TFileKind::Regular : TFileKind::Device;
+}
+
 namespace {
 
 // The volume and file index of an existing file: what makes two names one
