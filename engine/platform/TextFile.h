@@ -22,6 +22,11 @@
 //
 // Every system call of this module that reads or writes a file goes through
 // the table of posix/FileCalls.h, where tests inject failures.
+//
+// An overlay lets a tool read text it holds in place of a file on disk (an
+// editor's unsaved buffer), so the engine's own loaders check what the author
+// sees rather than what was last saved. It belongs to the thread that sets
+// it: a host's characters, loaded on other threads, never see it.
 #pragma once
 
 #include <string>
@@ -35,7 +40,23 @@ using TStringList = std::vector<std::string>;
 // Splits byte text into lines by the reading rules above.
 TStringList SplitLines(std::string_view bytes);
 
-// Reads the file's lines. Throws kiv::EFileError when the file does not exist
+// Text that stands in for files on disk while it is set.
+class TReadOverlay {
+ public:
+  virtual ~TReadOverlay() = default;
+  // The code page 932 bytes to read instead of the file's, or null to read
+  // the file itself.
+  virtual const std::string* Find(const std::u16string& path) const = 0;
+};
+
+// Sets the overlay ReadLines asks first on the calling thread (null for
+// none); gives the one set before, to be set again afterwards.
+TReadOverlay* SetReadOverlay(TReadOverlay* overlay);
+
+// The bytes the calling thread's overlay holds for the path, or null.
+const std::string* OverlaidText(const std::u16string& path);
+
+// Reads the file's lines (the overlay's text, when it holds the path). Throws kiv::EFileError when the file does not exist
 // or cannot be read.
 TStringList ReadLines(const std::u16string& path);
 

@@ -204,6 +204,7 @@ TFileCalls& FileCallsForTesting() { return gCalls; }
 const TFileCalls& DefaultFileCalls() { return kSystemCalls; }
 
 TStringList ReadLines(const std::u16string& path) {
+  if (const std::string* text = OverlaidText(path)) return SplitLines(*text);
   return SplitLines(ReadAll(ToNativePath(path)));
 }
 

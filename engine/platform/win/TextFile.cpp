@@ -120,7 +120,10 @@ void WriteInPlace(const std::u16string& path, const std::wstring& target,
 
 }  // namespace
 
-TStringList ReadLines(const std::u16string& path) { return SplitLines(ReadAll(path)); }
+TStringList ReadLines(const std::u16string& path) {
+  if (const std::string* text = OverlaidText(path)) return SplitLines(*text);
+  return SplitLines(ReadAll(path));
+}
 
 void WriteLines(const std::u16string& path, const TStringList& lines) {
   const std::wstring target = win::WidePath(path);
