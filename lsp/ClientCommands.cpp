@@ -58,6 +58,7 @@ std::u16string TCommands::CharacterOf(const json& Arguments) const {
 }
 
 json TCommands::Run(const std::string& Command, const json& Arguments) {
+  if (Command == "kiv.files") return Files(Arguments);
   if (Command == "kiv.check") return Check(CharacterOf(Arguments));
   if (Command == "kiv.expand") {
     const std::u16string character = CharacterOf(Arguments);
@@ -80,6 +81,19 @@ json TCommands::Run(const std::string& Command, const json& Arguments) {
     return ToUtf8(SessionOf(character).Name());
   }
   return nullptr;
+}
+
+json TCommands::Files(const json& Arguments) const {
+  json uris = json::array();
+  const std::string uri = Argument(Arguments, 0);
+  const auto path = PathOfUri(uri);
+  if (!path) return uris;
+  for (const std::u16string& character : FWorkspace.CharactersOf(*path)) {
+    const TCharacterFiles files = FWorkspace.FilesOf(character);
+    uris.push_back(FWorkspace.UriOf(character));
+    for (const TDataFile& file : files.Data) uris.push_back(FWorkspace.UriOf(file.Path));
+  }
+  return uris;
 }
 
 json TCommands::Check(const std::u16string& Character) {

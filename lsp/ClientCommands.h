@@ -8,6 +8,8 @@
 //                                turn to turn: the answer and its trace
 //   kiv.reload [uri]             the conversation's character loaded again
 //                                from its saved files
+//   kiv.files  [uri]             the URIs of every file of the characters the
+//                                file belongs to (none for a file of none)
 // A character that does not load is a TFailure whose message says why.
 #pragma once
 
@@ -21,7 +23,8 @@
 
 namespace kiv::lsp {
 
-inline constexpr const char* kCommands[] = {"kiv.check", "kiv.expand", "kiv.talk", "kiv.reload"};
+inline constexpr const char* kCommands[] = {"kiv.check", "kiv.expand", "kiv.talk", "kiv.reload",
+                                            "kiv.files"};
 
 class TCommands {
  public:
@@ -34,6 +37,7 @@ class TCommands {
   std::u16string CharacterOf(const nlohmann::json& Arguments) const;
 
  private:
+  nlohmann::json Files(const nlohmann::json& Arguments) const;
   nlohmann::json Check(const std::u16string& Character);
   nlohmann::json Talk(const std::u16string& Character, const std::u16string& Said);
   kiv::analysis::TSession& SessionOf(const std::u16string& Character);

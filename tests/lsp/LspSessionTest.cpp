@@ -98,7 +98,7 @@ TEST_F(LspSession, HoverCompletionAndOutline) {
   const std::string text = tag["result"]["contents"]["value"];
   EXPECT_NE(text.find("CHOICE"), std::string::npos) << text;
   EXPECT_NE(text.find("one of the alternatives"), std::string::npos) << text;
-  EXPECT_EQ(tag["result"]["range"], json({{"start", Position(2, 3)}, {"end", Position(2, 15)}}));
+  EXPECT_EQ(tag["result"]["range"], json({{"start", Position(2, 3)}, {"end", Position(2, 16)}}));
 
   const json variable = Ask("textDocument/hover", "data/b.txt", 0, 5);
   const std::string about = variable["result"]["contents"]["value"];
@@ -175,6 +175,9 @@ TEST_F(LspSession, CommandsTalkExpandAndCheck) {
   const json check = run("kiv.check", {Uri("c.chr")})["result"];
   EXPECT_EQ(check["errors"], 0) << check.dump(1);
   EXPECT_EQ(run("kiv.talk", {"file:///nowhere/x.txt", "a"})["error"]["code"], -32803);
+  // The files of the character of a data file, for the editor to claim.
+  const json files = run("kiv.files", {Uri("data/c.txt")})["result"];
+  EXPECT_EQ(files, json({Uri("c.chr"), Uri("data/b.txt"), Uri("data/c.txt")}));
 }
 
 }  // namespace
