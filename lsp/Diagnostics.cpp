@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Check.h"
+#include "Features.h"
 #include "Text.h"
 
 namespace kiv::lsp {
@@ -18,11 +19,6 @@ class TCollector : public kiv::TDiagnosticsSink {
   void Report(const kiv::TDiagnostic& Diagnostic) override { Found.push_back(Diagnostic); }
   std::vector<kiv::TDiagnostic> Found;
 };
-
-json Range(int Line, int Begin, int End) {
-  return {{"start", {{"line", Line}, {"character", Begin}}},
-          {"end", {{"line", Line}, {"character", End}}}};
-}
 
 json Diagnostic(const json& Range, kiv::TSeverity Severity, const std::u16string& Message) {
   return {{"range", Range},
@@ -40,7 +36,7 @@ void AddFindings(const TWorkspace& Workspace, const std::u16string& Path,
     const int end = line < static_cast<int>(lines.size())
                         ? static_cast<int>(lines[static_cast<std::size_t>(line)].size())
                         : 0;
-    Out.push_back(Diagnostic(Range(line, 0, end), finding->Severity, finding->Message));
+    Out.push_back(Diagnostic(LineRange(line, 0, end), finding->Severity, finding->Message));
   }
 }
 
@@ -55,7 +51,7 @@ json UnstorableDiagnostics(const TWorkspace& Workspace, const std::u16string& Pa
     std::u16string code = u"U+";
     for (int shift = 12; shift >= 0; shift -= 4)
       code += static_cast<char16_t>(kHex[(unit >> shift) & 15]);
-    out.push_back(Diagnostic(Range(line, column, column + 1), kiv::TSeverity::Error,
+    out.push_back(Diagnostic(LineRange(line, column, column + 1), kiv::TSeverity::Error,
                              code + u" has no code page 932 (Shift-JIS) form: the file cannot "
                                     u"store it and would save it as \"?\""));
   }

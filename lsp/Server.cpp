@@ -145,7 +145,7 @@ json TServer::Request(const std::string& Method, const json& Params) {
     const json arguments = Params.contains("arguments") ? Params["arguments"] : json::array();
     json result = FCommands.Run(command, arguments);
     if (command == "kiv.check") Publish(FCommands.CharacterOf(arguments));
-    if (result.is_null() && command != "kiv.reload") throw TBadParams("unknown command " + command);
+    if (result.is_null()) throw TBadParams("unknown command " + command);
     return result;
   }
   return json(json::value_t::discarded);

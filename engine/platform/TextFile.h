@@ -56,8 +56,8 @@ TReadOverlay* SetReadOverlay(TReadOverlay* overlay);
 // The bytes the calling thread's overlay holds for the path, or null.
 const std::string* OverlaidText(const std::u16string& path);
 
-// Reads the file's lines (the overlay's text, when it holds the path). Throws kiv::EFileError when the file does not exist
-// or cannot be read.
+// Reads the file's lines (the overlay's text, when it holds the path).
+// Throws kiv::EFileError when the file does not exist or cannot be read.
 TStringList ReadLines(const std::u16string& path);
 
 // Writes the lines (each followed by CR LF) safely, as described above.
