@@ -60,6 +60,7 @@ void AddVariables(const TWorkspace& Workspace, const std::u16string& Path, json&
 
 void AddCharacterFileItems(const TWorkspace& Workspace, const std::u16string& Path,
                            const TLines& Lines, int Line, json& Items) {
+  if (Line < 0) return;
   if (Line % 2 == 0) {
     for (const char* key : kKeys) Items.push_back(Item(key, kProperty, "character file key"));
     return;

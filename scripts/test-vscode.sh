@@ -8,4 +8,8 @@ cd "$(dirname "$0")/../editors/vscode"
 npm ci --no-audit --no-fund --loglevel=error
 npm run --silent compile
 npm run --silent test:grammar
-npm run --silent package
+# vsce lists every packaged file: shown only when packaging fails.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+npm run --silent package >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+echo "packaged editors/vscode/kiv-author.vsix"

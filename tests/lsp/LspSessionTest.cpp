@@ -152,6 +152,14 @@ TEST_F(LspSession, BadMessagesGetErrorsAndTheServerGoesOn) {
   EXPECT_EQ(FClient.Reply(90)["error"]["code"], -32600);
   const int wrong = FClient.Request("textDocument/hover", {{"position", "here"}});
   EXPECT_EQ(FClient.Reply(wrong)["error"]["code"], -32602);
+  // Positions outside the text answer nothing.
+  for (const auto& [line, character] : {std::pair{-1, 0}, {0, -5}, {99, 99}, {-3, 1 << 30}}) {
+    EXPECT_TRUE(Ask("textDocument/hover", "c.chr", line, character)["result"].is_null());
+    EXPECT_TRUE(Ask("textDocument/completion", "c.chr", line, character).contains("result"));
+    EXPECT_TRUE(Ask("textDocument/completion", "data/b.txt", line, character).contains("result"));
+    EXPECT_EQ(Ask("textDocument/references", "data/b.txt", line, character)["result"],
+              json::array());
+  }
   const int unknown = FClient.Request("kiv/nothing", json::object());
   EXPECT_EQ(FClient.Reply(unknown)["error"]["code"], -32601);
   // Still answering, and ending cleanly on request.
