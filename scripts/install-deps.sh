@@ -9,7 +9,8 @@
 # line only.
 set -euo pipefail
 
-engine=(g++ cmake make libedit-dev)
+# libedit for kiv chat's line editing, nlohmann-json (header only) for kiv lsp.
+engine=(g++ cmake make libedit-dev nlohmann-json3-dev)
 # The window, and a virtual X server and a font for Japanese to run it
 # without a display.
 demo=(qt6-base-dev xvfb xauth fonts-noto-cjk)

@@ -14,11 +14,13 @@ class TCommaReader {
  public:
   explicit TCommaReader(std::u16string_view line) : FLine(line.substr(0, line.find(u'\0'))) {}
 
-  std::vector<std::u16string> Split() {
+  std::vector<std::u16string> Split(std::vector<TFieldSpan>* Spans = nullptr) {
     std::vector<std::u16string> fields;
     SkipBlanks();
     while (FPos < FLine.size()) {
+      const std::size_t start = FPos;
       fields.push_back(FLine[FPos] == u'"' ? QuotedField() : PlainField());
+      if (Spans != nullptr) Spans->push_back({start, FPos});
       SkipBlanks();
       if (FPos < FLine.size() && FLine[FPos] == u',') {
         ++FPos;
@@ -67,6 +69,12 @@ class TCommaReader {
 
 std::vector<std::u16string> SplitCommaText(std::u16string_view line) {
   return TCommaReader(line).Split();
+}
+
+std::vector<TFieldSpan> CommaFieldSpans(std::u16string_view line) {
+  std::vector<TFieldSpan> spans;
+  TCommaReader(line).Split(&spans);
+  return spans;
 }
 
 }  // namespace kiv

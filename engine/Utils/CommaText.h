@@ -16,6 +16,7 @@
 //  - A NUL unit ends the line, as it ends the text of a file.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,5 +24,12 @@
 namespace kiv {
 
 std::vector<std::u16string> SplitCommaText(std::u16string_view line);
+
+// Where each field of SplitCommaText stands in the line, for authoring tools:
+// [Begin, End) in UTF-16 units, a quoted field's quotes included.
+struct TFieldSpan {
+  std::size_t Begin = 0, End = 0;
+};
+std::vector<TFieldSpan> CommaFieldSpans(std::u16string_view line);
 
 }  // namespace kiv

@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kiv::platform {
 
@@ -55,6 +56,11 @@ std::u16string ChangeFileExt(const std::u16string& path, std::u16string_view ext
 // The path with PathDelim appended unless it already ends in a separator.
 // The empty text stays empty.
 std::u16string IncludeTrailingPathDelimiter(const std::u16string& path);
+
+// The names (UTF-8) of the regular files in a folder, sorted by their bytes;
+// none when the folder cannot be read. For authoring tools that offer the
+// files an author may name.
+std::vector<std::string> ListFileNames(const std::u16string& folder);
 
 // Deletes a file; false when it could not be deleted.
 bool DeleteFile(const std::u16string& path);

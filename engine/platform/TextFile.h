@@ -33,6 +33,11 @@
 // On POSIX every system call that reads or writes a file goes through a
 // table of calls that only tests replace, to make any of them fail, or end
 // the process, at that point; the table belongs to that side alone.
+//
+// An overlay lets a tool read text it holds in place of a file on disk (an
+// editor's unsaved buffer), so the engine's own loaders check what the author
+// sees rather than what was last saved. It belongs to the thread that sets
+// it: a host's characters, loaded on other threads, never see it.
 #pragma once
 
 #include <cstddef>
@@ -50,8 +55,25 @@ TStringList SplitLines(std::string_view bytes);
 
 constexpr std::size_t kAllLines = std::numeric_limits<std::size_t>::max();
 
-// Reads the file's first maxLines lines (all of them by default). Throws
-// kiv::EFileError when the file does not exist or cannot be read.
+// Text that stands in for files on disk while it is set.
+class TReadOverlay {
+ public:
+  virtual ~TReadOverlay() = default;
+  // The code page 932 bytes to read instead of the file's, or null to read
+  // the file itself.
+  virtual const std::string* Find(const std::u16string& path) const = 0;
+};
+
+// Sets the overlay ReadLines asks first on the calling thread (null for
+// none); gives the one set before, to be set again afterwards.
+TReadOverlay* SetReadOverlay(TReadOverlay* overlay);
+
+// The bytes the calling thread's overlay holds for the path, or null.
+const std::string* OverlaidText(const std::u16string& path);
+
+// Reads the file's first maxLines lines (all of them by default), from the
+// overlay's text when it holds the path. Throws kiv::EFileError when the file
+// does not exist or cannot be read.
 TStringList ReadLines(const std::u16string& path, std::size_t maxLines = kAllLines);
 
 // Writes the lines (each followed by CR LF) safely, as described above.

@@ -1,4 +1,7 @@
-// Splitting file text into lines: the same on every platform.
+// Splitting file text into lines, and the read overlay: the same on every
+// platform.
+#include <utility>
+
 #include "platform/TextFile.h"
 
 namespace kiv::platform {
@@ -19,6 +22,16 @@ TStringList SplitLines(std::string_view bytes) {
     if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
   }
   return lines;
+}
+
+namespace {
+thread_local TReadOverlay* tOverlay = nullptr;
+}  // namespace
+
+TReadOverlay* SetReadOverlay(TReadOverlay* overlay) { return std::exchange(tOverlay, overlay); }
+
+const std::string* OverlaidText(const std::u16string& path) {
+  return tOverlay == nullptr ? nullptr : tOverlay->Find(path);
 }
 
 }  // namespace kiv::platform

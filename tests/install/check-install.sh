@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the built engine into a staging folder and builds a tiny C host
-# against it twice, once through pkg-config and once through the CMake
+# Installs the built engine (and the kiv command) into a staging folder and
+# builds a tiny C host against it twice, once through pkg-config and once through the CMake
 # package, then runs both hosts.
 #
 # Usage: check-install.sh BUILD_DIR WORK_DIR CMAKE_COMMAND
@@ -15,6 +15,12 @@ prefix=$work/prefix
 for f in include/kiv.h; do
   [ -f "$prefix/$f" ] || { echo "missing $f" >&2; exit 1; }
 done
+# The kiv command comes with the library when it was built, and runs from
+# the prefix's bin folder (what the README puts on the PATH).
+if [ -x "$build/tools/kiv" ]; then
+  "$prefix/bin/kiv" --help >"$work/kiv-help.txt"
+  grep -q '^  check ' "$work/kiv-help.txt" || { echo "bin/kiv does not run" >&2; exit 1; }
+fi
 lib=$(find "$prefix" -name 'libkiv.so.*.*' -print -quit)
 [ -n "$lib" ] || { echo "no versioned libkiv.so" >&2; exit 1; }
 soname=$(objdump -p "$lib" | awk '/SONAME/ {print $2}')

@@ -107,5 +107,14 @@ TEST(Path, FileExistsAndDeleteFile) {
   EXPECT_TRUE(fs::exists(dir.Path() / "データ"));
 }
 
+TEST(Path, ListFileNamesGivesTheFilesSorted) {
+  TempDir dir;
+  dir.WriteBytes("データ/b.txt", "x");
+  dir.WriteBytes("データ/a.txt", "x");
+  dir.WriteBytes("データ/sub/c.txt", "x");  // in a subfolder: not listed
+  EXPECT_EQ(ListFileNames(dir.File("データ")), (std::vector<std::string>{"a.txt", "b.txt"}));
+  EXPECT_TRUE(ListFileNames(dir.File("missing")).empty());
+}
+
 }  // namespace
 }  // namespace kiv::platform

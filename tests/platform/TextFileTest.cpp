@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "Errors.h"
 #include "platform/Path.h"
@@ -67,6 +68,30 @@ TEST_F(TextFileTest, ReadsLinesOfAFile) {
 TEST_F(TextFileTest, ReadsAJapaneseFileName) {
   dir.WriteBytes("日本語 名前.txt", "x\r\n");
   EXPECT_EQ(ReadLines(dir.File("日本語 名前.txt")), TStringList{"x"});
+}
+
+// An overlay stands in for the files it holds, on the thread that set it
+// only, until it is taken away.
+TEST_F(TextFileTest, ReadOverlayStandsInOnItsThreadOnly) {
+  struct Overlay : TReadOverlay {
+    std::u16string Path;
+    std::string Text = "unsaved\r\ntext";
+    const std::string* Find(const std::u16string& path) const override {
+      return path == Path ? &Text : nullptr;
+    }
+  } overlay;
+  overlay.Path = dir.File("a.txt");
+  dir.WriteBytes("a.txt", "saved");
+  dir.WriteBytes("b.txt", "other");
+  TReadOverlay* before = SetReadOverlay(&overlay);
+  EXPECT_EQ(before, nullptr);
+  EXPECT_EQ(ReadLines(dir.File("a.txt")), (TStringList{"unsaved", "text"}));
+  EXPECT_EQ(ReadLines(dir.File("b.txt")), TStringList{"other"});
+  TStringList elsewhere;
+  std::thread([&] { elsewhere = ReadLines(dir.File("a.txt")); }).join();
+  EXPECT_EQ(elsewhere, TStringList{"saved"});
+  EXPECT_EQ(SetReadOverlay(before), &overlay);
+  EXPECT_EQ(ReadLines(dir.File("a.txt")), TStringList{"saved"});
 }
 
 TEST_F(TextFileTest, ReadOfMissingFileOrFolderFails) {

@@ -23,34 +23,53 @@ struct TSplitCase {
   std::vector<std::string> Fields;
 };
 
+const TSplitCase kFieldRules[] = {
+    {"", {}},
+    {"   \t ", {}},
+    {"a", {"a"}},
+    {"a,b", {"a", "b"}},
+    {"a,,b", {"a", "", "b"}},
+    {"a,", {"a"}},
+    {"a,,", {"a", ""}},
+    {",a", {"", "a"}},
+    {"a b,c", {"a", "b", "c"}},
+    {"a\tb", {"a", "b"}},
+    {"  a ,  b  ", {"a", "b"}},
+    {"a , , b", {"a", "", "b"}},
+    {"\"a b,c\",d", {"a b,c", "d"}},
+    {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+    {"\"\"", {""}},
+    {"\"\",x", {"", "x"}},
+    {"\"a\"b", {"a", "b"}},
+    {"\"a\"\"\"", {"a\""}},
+    {"a\"b\",c", {"a\"b\"", "c"}},
+    {"{PRIOR},x", {"{PRIOR}", "x"}},
+    {"こんにちは,やあ、元気？", {"こんにちは", "やあ、元気？"}},
+    {"ソ表,能", {"ソ表", "能"}},
+};
+
 TEST(SplitCommaText, FollowsTheFieldRules) {
-  const TSplitCase cases[] = {
-      {"", {}},
-      {"   \t ", {}},
-      {"a", {"a"}},
-      {"a,b", {"a", "b"}},
-      {"a,,b", {"a", "", "b"}},
-      {"a,", {"a"}},
-      {"a,,", {"a", ""}},
-      {",a", {"", "a"}},
-      {"a b,c", {"a", "b", "c"}},
-      {"a\tb", {"a", "b"}},
-      {"  a ,  b  ", {"a", "b"}},
-      {"a , , b", {"a", "", "b"}},
-      {"\"a b,c\",d", {"a b,c", "d"}},
-      {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
-      {"\"\"", {""}},
-      {"\"\",x", {"", "x"}},
-      {"\"a\"b", {"a", "b"}},
-      {"\"a\"\"\"", {"a\""}},
-      {"a\"b\",c", {"a\"b\"", "c"}},
-      {"{PRIOR},x", {"{PRIOR}", "x"}},
-      {"こんにちは,やあ、元気？", {"こんにちは", "やあ、元気？"}},
-      {"ソ表,能", {"ソ表", "能"}},
-  };
-  for (const TSplitCase& c : cases) {
+  for (const TSplitCase& c : kFieldRules) {
     SCOPED_TRACE(c.Line);
     EXPECT_EQ(Split(U(c.Line)), c.Fields);
+  }
+}
+
+// The span of each field is where the field stands: the text of the span,
+// split alone, is that field again.
+TEST(CommaFieldSpans, SpanEachFieldAsWritten) {
+  for (const TSplitCase& c : kFieldRules) {
+    SCOPED_TRACE(c.Line);
+    const std::u16string line = U(c.Line);
+    const std::vector<TFieldSpan> spans = CommaFieldSpans(line);
+    ASSERT_EQ(spans.size(), c.Fields.size());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      ASSERT_LE(spans[i].Begin, spans[i].End);
+      const std::u16string text = line.substr(spans[i].Begin, spans[i].End - spans[i].Begin);
+      EXPECT_EQ(Split(text), c.Fields[i].empty() && text.empty()
+                                 ? std::vector<std::string>{}
+                                 : std::vector<std::string>{c.Fields[i]});
+    }
   }
 }
 

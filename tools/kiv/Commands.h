@@ -11,5 +11,8 @@ int RunExpand(int Argc, char** Argv);
 int RunReplay(int Argc, char** Argv);
 int RunEncrypt(int Argc, char** Argv);
 int RunDecrypt(int Argc, char** Argv);
+#ifdef KIV_WITH_LSP
+int RunLsp(int Argc, char** Argv);
+#endif
 
 }  // namespace kivtool

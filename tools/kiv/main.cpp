@@ -25,6 +25,9 @@ constexpr TSubcommand kSubcommands[] = {
      "play recorded conversations: the turns that differ, the entries covered"},
     {"encrypt", kivtool::RunEncrypt, "encipher a knowledge data file"},
     {"decrypt", kivtool::RunDecrypt, "decipher a knowledge data file"},
+#ifdef KIV_WITH_LSP
+    {"lsp", kivtool::RunLsp, "the language server for editors, on standard input and output"},
+#endif
 };
 
 void PrintUsage(std::FILE* Out) {

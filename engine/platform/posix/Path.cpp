@@ -1,9 +1,11 @@
 // File names as POSIX takes them: UTF-8, "/" separators.
 #include "platform/Path.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace kiv::platform {
@@ -38,6 +40,23 @@ bool SameFile(const std::u16string& a, const std::u16string& b) {
 bool DeleteFile(const std::u16string& path) {
   if (path.empty()) return false;
   return ::unlink(ToNativePath(path).c_str()) == 0;
+}
+
+std::vector<std::string> ListFileNames(const std::u16string& folder) {
+  std::vector<std::string> names;
+  const std::string native = folder.empty() ? std::string(".") : ToNativePath(folder);
+  DIR* dir = ::opendir(native.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    struct stat st {};
+    const std::string name = entry->d_name;
+    if (::stat((native + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      names.push_back(name);
+    }
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace kiv::platform

@@ -275,7 +275,8 @@ TFileCalls& FileCallsForTesting() { return gCalls; }
 const TFileCalls& DefaultFileCalls() { return kSystemCalls; }
 
 TStringList ReadLines(const std::u16string& path, size_t maxLines) {
-  TStringList lines = SplitLines(ReadHead(ToNativePath(path), maxLines));
+  const std::string* overlaid = OverlaidText(path);
+  TStringList lines = SplitLines(overlaid ? *overlaid : ReadHead(ToNativePath(path), maxLines));
   if (lines.size() > maxLines) lines.resize(maxLines);
   return lines;
 }

@@ -1,6 +1,8 @@
 // Files as the wide-character API names them.
 #include "platform/Path.h"
 
+#include <algorithm>
+
 #include "platform/win/WinApi.h"
 
 namespace kiv::platform {
@@ -60,6 +62,24 @@ bool SameFile(const std::u16string& a, const std::u16string& b) {
 bool DeleteFile(const std::u16string& path) {
   if (path.empty()) return false;
   return ::DeleteFileW(win::WidePath(path).c_str()) != 0;
+}
+
+std::vector<std::string> ListFileNames(const std::u16string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found{};
+  const std::u16string pattern =
+      IncludeTrailingPathDelimiter(folder.empty() ? u"." : folder) + u"*";
+  HANDLE search = ::FindFirstFileW(win::WidePath(pattern).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      const std::u16string name(reinterpret_cast<const char16_t*>(found.cFileName));
+      names.push_back(ToUtf8(name));
+    }
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace kiv::platform

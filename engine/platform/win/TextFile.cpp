@@ -213,7 +213,8 @@ void WriteInPlace(const std::u16string& path, const std::wstring& target,
 }  // namespace
 
 TStringList ReadLines(const std::u16string& path, size_t maxLines) {
-  TStringList lines = SplitLines(ReadHead(path, maxLines));
+  const std::string* overlaid = OverlaidText(path);
+  TStringList lines = SplitLines(overlaid ? *overlaid : ReadHead(path, maxLines));
   if (lines.size() > maxLines) lines.resize(maxLines);
   return lines;
 }

@@ -1,0 +1,128 @@
+// The language server from an edit to its diagnostics: one didChange of a
+// data file of a character of 300 and of 10,000 entries, handled until every
+// file of the character has its diagnostics published (targets: under 100 ms
+// and under 1 s).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Server.h"
+#include "platform/CodePage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// A character of `entries` entries: B entries with patterns and tags in
+// four files, a control file and a C file of remarks.
+class Character {
+ public:
+  explicit Character(int entries)
+      : FPath(fs::temp_directory_path() /
+              ("kiv-lsp-bench-" + std::to_string(entries) + "-" + std::to_string(getpid()))) {
+    fs::create_directories(FPath / "data");
+    Write("c.chr",
+          "version\r\n210\r\nname\r\nbench\r\nfolder\r\ndata\r\ndata01\r\nc0.txt\r\n"
+          "datab2\r\nb0.txt,b1.txt,b2.txt,b3.txt\r\ndatac2\r\nc.txt\r\n");
+    const int perFile = entries / 6;
+    Write("data/c0.txt", Lines(perFile, u"{EQ{TURN}|%}", u"はじめまして{COUNT50++}"));
+    for (int f = 0; f < 4; ++f) {
+      Write(
+          "data/b" + std::to_string(f) + ".txt",
+          Lines(perFile, u"ことば%|ｗｏｒｄ%$", u"{MEMO50:%}{CHOICEはい|いいえ}、{MEMO50}です。"));
+    }
+    Write("data/c.txt", Lines(entries - 5 * perFile, u"", u"ひとりごと%{COUNT50}"));
+  }
+  ~Character() { fs::remove_all(FPath); }
+  std::string Uri(const std::string& Relative) const {
+    return "file://" + (FPath / Relative).string();
+  }
+  std::string Text(const std::string& Relative) const {
+    std::ifstream in(FPath / Relative, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::string utf8;
+    for (const char16_t unit : kiv::platform::AnsiToUnicode(bytes.str())) {
+      if (unit < 0x80) {
+        utf8 += static_cast<char>(unit);
+      } else if (unit < 0x800) {
+        utf8 += static_cast<char>(0xC0 | (unit >> 6));
+        utf8 += static_cast<char>(0x80 | (unit & 0x3F));
+      } else {
+        utf8 += static_cast<char>(0xE0 | (unit >> 12));
+        utf8 += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+        utf8 += static_cast<char>(0x80 | (unit & 0x3F));
+      }
+    }
+    return utf8;
+  }
+  const fs::path& Path() const { return FPath; }
+
+ private:
+  // Lines of "first,answer" ("answer" alone without a first field), "%"
+  // replaced by the line's number; a {PRIOR} marker every 50 lines.
+  static std::string Lines(int Count, std::u16string_view First, std::u16string_view Answer) {
+    std::u16string text;
+    for (int i = 0; i < Count; ++i) {
+      if (i % 50 == 49) text += First.empty() ? u"{PRIOR}\r\n" : u"{PRIOR},-\r\n";
+      std::u16string line = First.empty() ? std::u16string(Answer)
+                                          : std::u16string(First) + u"," + std::u16string(Answer);
+      std::u16string number;
+      for (const char c : std::to_string(i)) number += static_cast<char16_t>(c);
+      for (std::size_t at; (at = line.find(u'%')) != std::u16string::npos;)
+        line.replace(at, 1, number);
+      text += line + u"\r\n";
+    }
+    return kiv::platform::UnicodeToAnsi(text);
+  }
+  void Write(const std::string& Relative, const std::string& Bytes) const {
+    std::ofstream(FPath / Relative, std::ios::binary) << Bytes;
+  }
+  fs::path FPath;
+};
+
+std::string Framed(const json& Message) { return Message.dump(); }
+
+void EditToDiagnostics(benchmark::State& State) {
+  const Character character(static_cast<int>(State.range(0)));
+  std::ostringstream out;
+  kiv::lsp::TServer server(out);
+  server.Handle(Framed({{"jsonrpc", "2.0"},
+                        {"id", 1},
+                        {"method", "initialize"},
+                        {"params", {{"rootUri", "file://" + character.Path().string()}}}}));
+  const std::string uri = character.Uri("data/b0.txt");
+  const std::string text = character.Text("data/b0.txt");
+  server.Handle(
+      Framed({{"jsonrpc", "2.0"},
+              {"method", "textDocument/didOpen"},
+              {"params",
+               {{"textDocument",
+                 {{"uri", uri}, {"languageId", "kiv-data"}, {"version", 1}, {"text", text}}}}}}));
+  // Edits alternate between a broken and the original text.
+  const std::string broken = "いぬ(,わん\r\n" + text;
+  int version = 1;
+  for (auto _ : State) {
+    out.str("");
+    ++version;
+    server.Handle(Framed({{"jsonrpc", "2.0"},
+                          {"method", "textDocument/didChange"},
+                          {"params",
+                           {{"textDocument", {{"uri", uri}, {"version", version}}},
+                            {"contentChanges", {{{"text", version % 2 ? text : broken}}}}}}}));
+    if (out.str().find("publishDiagnostics") == std::string::npos) {
+      State.SkipWithError("no diagnostics published");
+      break;
+    }
+  }
+}
+BENCHMARK(EditToDiagnostics)->Arg(300)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
