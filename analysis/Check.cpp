@@ -9,7 +9,8 @@
 
 namespace kiv::analysis {
 
-TCheckResult CheckCharacter(const std::u16string& CharacterPath, TDiagnosticsSink& Sink) {
+TCheckResult CheckCharacter(const std::u16string& CharacterPath, TDiagnosticsSink& Sink,
+                            bool ConfirmWitnesses) {
   TCheckResult result;
   LintCharacterFile(CharacterPath, Sink);
   try {
@@ -17,10 +18,12 @@ TCheckResult CheckCharacter(const std::u16string& CharacterPath, TDiagnosticsSin
     TSession session(CharacterPath, TTalkSettings(), &Sink);
     session.Character().SetTraceSink(nullptr);
     result.Reachability = LintCharacter(session.Character(), Sink);
-    for (const TWitness& w : result.Reachability.Witnesses) {
-      result.WitnessWhere.push_back(WhereIs(session.Character(), w.Entry));
+    if (ConfirmWitnesses) {
+      for (const TWitness& w : result.Reachability.Witnesses) {
+        result.WitnessWhere.push_back(WhereIs(session.Character(), w.Entry));
+      }
+      result.WitnessHolds = CheckWitnesses(session.Character(), result.Reachability.Witnesses);
     }
-    result.WitnessHolds = CheckWitnesses(session.Character(), result.Reachability.Witnesses);
     // What the load let pass but the character will live without (its
     // variables file, when that would be one of its own files).
     for (const std::string& warning : session.Character().LoadWarnings()) {

@@ -15,12 +15,17 @@ namespace kiv::analysis {
 struct TCheckResult {
   bool Loaded = false;  // false: the sink has heard why the load failed
   TReachability Reachability;
-  // For each witness: its entry's "file:line" and whether the engine's own
-  // Answer confirms it (CheckWitnesses).
+  // With ConfirmWitnesses, for each witness: its entry's "file:line" and
+  // whether the engine's own Answer confirms it (CheckWitnesses); empty
+  // otherwise.
   std::vector<std::u16string> WitnessWhere;
   std::vector<bool> WitnessHolds;
 };
 
-TCheckResult CheckCharacter(const std::u16string& CharacterPath, TDiagnosticsSink& Sink);
+// ConfirmWitnesses runs every witness through the engine (kiv check
+// --witness); the findings do not depend on it, and an editor that checks
+// as the author types leaves it off, since it costs more than the rest.
+TCheckResult CheckCharacter(const std::u16string& CharacterPath, TDiagnosticsSink& Sink,
+                            bool ConfirmWitnesses = false);
 
 }  // namespace kiv::analysis

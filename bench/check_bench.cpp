@@ -93,7 +93,7 @@ void Check(benchmark::State& state, const std::u16string& file) {
   NullSink sink;
   for (auto _ : state) {
     const auto result = kiv::analysis::CheckCharacter(file, sink);
-    benchmark::DoNotOptimize(result.WitnessHolds.size());
+    benchmark::DoNotOptimize(result.Reachability.Witnesses.size());
   }
 }
 

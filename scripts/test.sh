@@ -8,6 +8,8 @@
 #     again (also the other compiler's warnings, as errors);
 #   the engine as WebAssembly: the npm package's tests and the playground
 #     in headless Chromium (scripts/test-wasm.sh);
+#   the editor extension: its grammar tests and its .vsix
+#     (scripts/test-vscode.sh);
 #   ThreadSanitizer over the tests labelled "threads" (tests/CMakeLists.txt);
 #   each fuzz target for a short while.
 # A stage that finds no test to run fails (ctest --no-tests=error), so a
@@ -89,6 +91,7 @@ fi
 stage "kiv.dll for both Windows targets (the 64-bit one's tests under wine)" windows
 # After the normal build: its kiv replays each transcript natively first.
 stage "the engine as WebAssembly, its npm package and the playground" scripts/test-wasm.sh
+stage "the editor extension (editors/vscode/): grammar tests and its package" scripts/test-vscode.sh
 stage "clang++ with ASan + UBSan (build-asan/), every test" asan
 stage "ThreadSanitizer (build-tsan/), the tests labelled threads" tsan
 stage "fuzzing (build-fuzz/), each target ${KIV_FUZZ_SECONDS:-45} s" fuzz
