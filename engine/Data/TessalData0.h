@@ -41,8 +41,9 @@ class TTessalData0 : public TTessalData {
 
   // The entries in load order, for reading.
   const TDatum0Array& Data() const { return FData; }
-  // Test hook: the entries, to change (a fuzzer puts used entries back).
-  TDatum0Array& TEST_Data() { return FData; }
+  // Every entry unused again and the available count as the loads left it,
+  // for a fuzzer that replays its inputs on one character.
+  void PutBack();
 
   // Observer for authoring tools, null unless a tool sets it (the exports
   // never do): receives every condition Answer evaluates, in order. It only

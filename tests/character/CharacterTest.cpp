@@ -397,7 +397,7 @@ TEST_F(CharacterTest, VariablesFileIsNeverACharacterOrDataFile) {
     auto alice = std::make_unique<TCharacter>(folder.File(c.characterFile));
     EXPECT_FALSE(alice->KeepsVariables());
     EXPECT_EQ(alice->LoadWarnings(),
-              std::vector<std::string>{TCharacter::VariablesFileIsASourceWarning});
+              std::vector<std::string>{TCharacter::kVariablesFileIsASourceWarning});
     EXPECT_EQ(alice->TextVar[50], u"");
     alice->NumVar[50] = 1;
     alice->TextVar[50] = u"kept?";

@@ -1,9 +1,10 @@
 // Injected faults in the text file layer: the n-th call of one system call
 // (open, read, write, fsync, close, rename) fails with EIO, writes only half
 // of what it was given, or ends the process right there (for a child made
-// with fork). Installed through the layer's table of calls
-// (platform/posix/FileCalls.h) for the lifetime of a TFaultPlan; the tests that
-// use it are single-threaded while a plan is in force.
+// with fork). A TFaultPlan puts its table of the layer's calls
+// (platform/posix/FileCalls.h) in force through the environment
+// (platform/Environment.h) for its lifetime; the tests that use it are
+// single-threaded while a plan is in force.
 // Header-only, so each test program uses it without linking another.
 #pragma once
 
@@ -13,6 +14,7 @@
 
 #include <string>
 
+#include "platform/Environment.h"
 #include "platform/posix/FileCalls.h"
 
 namespace kiv::test {
@@ -34,7 +36,7 @@ class TFaultPlan {
   // The Nth call (from 1) of Call suffers Fault; later calls run normally.
   TFaultPlan(TCall call, int nth, TFault fault) {
     State() = {call, nth, fault, 0, false};
-    platform::TFileCalls& calls = platform::FileCallsForTesting();
+    static platform::TFileCalls calls = platform::DefaultFileCalls();
     calls.Open = [](const char* path, int flags, mode_t mode) {
       const auto& d = platform::DefaultFileCalls();
       return Hit(TCall::Open) ? Failed<int>() : d.Open(path, flags, mode);
@@ -60,8 +62,11 @@ class TFaultPlan {
     calls.Rename = [](const char* from, const char* to) {
       return Hit(TCall::Rename) ? Failed<int>() : platform::DefaultFileCalls().Rename(from, to);
     };
+    platform::TEnvironment faulty = platform::CurrentEnvironment();
+    faulty.FileCalls = &calls;
+    FOuter = platform::ReplaceEnvironment(faulty);
   }
-  ~TFaultPlan() { platform::FileCallsForTesting() = platform::DefaultFileCalls(); }
+  ~TFaultPlan() { platform::ReplaceEnvironment(FOuter); }
   TFaultPlan(const TFaultPlan&) = delete;
   TFaultPlan& operator=(const TFaultPlan&) = delete;
 
@@ -76,6 +81,7 @@ class TFaultPlan {
     int Count;
     bool Struck;
   };
+  platform::TEnvironment FOuter;
   static TState& State() {
     static TState state{};
     return state;

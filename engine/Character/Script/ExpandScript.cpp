@@ -33,7 +33,7 @@ class TExpansion {
       : FCharacter(character),
         FNow(platform::NowLocal()),
         FUnread(text.rbegin(), text.rend()),
-        FMaxEvaluations(MaxTagEvaluations + std::count(text.begin(), text.end(), u'}')) {}
+        FMaxEvaluations(kMaxTagEvaluations + std::count(text.begin(), text.end(), u'}')) {}
 
   std::u16string Run() {
     while (!FUnread.empty()) {
@@ -68,7 +68,7 @@ class TExpansion {
     std::u16string value = EvaluateTag(r);
     if (depth == 0) return std::u16string();
     if (!value.empty() || depth >= 3) {
-      if (value.size() > MaxInsertedUnits - FInserted) return WorkTextAsItStands(r);
+      if (value.size() > kMaxInsertedUnits - FInserted) return WorkTextAsItStands(r);
       FInserted += value.size();
       FCurrent = FSaved.Pop();
       FUnread.append(value.rbegin(), value.rend());
@@ -137,7 +137,7 @@ class TExpansion {
   const int64_t FMaxEvaluations;
   int64_t FEvaluations = 0;
   size_t FInserted = 0;
-  int64_t FMatchWork = MaxMatchWork;
+  int64_t FMatchWork = kMaxMatchWork;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "Errors.h"
+#include "platform/Environment.h"
 #include "platform/Path.h"
 #include "platform/posix/FileCalls.h"
 
@@ -21,7 +22,12 @@ int SystemOpen(const char* path, int flags, mode_t mode) { return ::open(path, f
 
 constexpr TFileCalls kSystemCalls = {SystemOpen,  ::read,  ::write, ::fsync,
                                      ::ftruncate, ::close, ::rename};
-TFileCalls gCalls = kSystemCalls;
+
+// The calls in force: the environment's table, else the system's.
+const TFileCalls& Calls() {
+  const TFileCalls* replaced = CurrentEnvironment().FileCalls;
+  return replaced != nullptr ? *replaced : kSystemCalls;
+}
 
 [[noreturn]] void Fail(const char* what, const std::string& nativePath, int error) {
   throw kiv::EFileError(std::string(what) + " " + nativePath + ": " + std::strerror(error));
@@ -41,7 +47,7 @@ class FileDescriptor {
     if (FFd < 0) return true;
     int fd = FFd;
     FFd = -1;
-    return gCalls.Close(fd) == 0;
+    return Calls().Close(fd) == 0;
   }
 
  private:
@@ -49,12 +55,12 @@ class FileDescriptor {
 };
 
 std::string ReadAll(const std::string& nativePath) {
-  FileDescriptor fd(gCalls.Open(nativePath.c_str(), O_RDONLY | O_CLOEXEC, 0));
+  FileDescriptor fd(Calls().Open(nativePath.c_str(), O_RDONLY | O_CLOEXEC, 0));
   if (fd.Get() < 0) Fail("cannot open", nativePath, errno);
   std::string bytes;
   char buffer[65536];
   for (;;) {
-    ssize_t n = gCalls.Read(fd.Get(), buffer, sizeof buffer);
+    ssize_t n = Calls().Read(fd.Get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) Fail("cannot read", nativePath, errno);
     if (n == 0) return bytes;
@@ -64,7 +70,7 @@ std::string ReadAll(const std::string& nativePath) {
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = gCalls.Write(fd, bytes.data(), bytes.size());
+    ssize_t n = Calls().Write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) {
@@ -130,7 +136,7 @@ std::string TemporaryName(const std::string& target) {
 int CreateTemporary(const std::string& target, std::string& tempPath) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempPath = TemporaryName(target);
-    int fd = gCalls.Open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = Calls().Open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -158,16 +164,16 @@ void KeepOwnerAndModeOf(const struct stat& old, int fd) {
 void SyncFolderOf(const std::string& nativePath) {
   const std::string folder = FolderOf(nativePath);
   const char* name = folder.empty() ? "." : folder.c_str();
-  FileDescriptor fd(gCalls.Open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-  if (fd.Get() >= 0) gCalls.Fsync(fd.Get());
+  FileDescriptor fd(Calls().Open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (fd.Get() >= 0) Calls().Fsync(fd.Get());
 }
 
 // Writes, flushes and closes fd; 0 or the error of the first step that failed.
 int WriteAndClose(FileDescriptor& fd, std::string_view bytes, bool truncate) {
   int error = 0;
   if (!WriteAll(fd.Get(), bytes) ||
-      (truncate && gCalls.Ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) ||
-      gCalls.Fsync(fd.Get()) != 0) {
+      (truncate && Calls().Ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) ||
+      Calls().Fsync(fd.Get()) != 0) {
     error = errno;
   }
   if (!fd.Close() && error == 0) error = errno;
@@ -180,7 +186,7 @@ void ReplaceFile(const std::string& target, const struct stat* old, int tempFd,
   FileDescriptor fd(tempFd);
   if (old != nullptr && S_ISREG(old->st_mode)) KeepOwnerAndModeOf(*old, fd.Get());
   int error = WriteAndClose(fd, bytes, false);
-  if (error == 0 && gCalls.Rename(tempPath.c_str(), target.c_str()) != 0) error = errno;
+  if (error == 0 && Calls().Rename(tempPath.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(tempPath.c_str());
     Fail("cannot write", target, error);
@@ -192,7 +198,7 @@ void ReplaceFile(const std::string& target, const struct stat* old, int tempFd,
 // existing file is overwritten where it is, then cut to the new length and
 // flushed. Owner and mode stay, being the file's own.
 void WriteInPlace(const std::string& target, std::string_view bytes) {
-  FileDescriptor fd(gCalls.Open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC, 0));
+  FileDescriptor fd(Calls().Open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC, 0));
   if (fd.Get() < 0) Fail("cannot open", target, errno);
   int error = WriteAndClose(fd, bytes, true);
   if (error != 0) Fail("cannot write", target, error);
@@ -200,7 +206,6 @@ void WriteInPlace(const std::string& target, std::string_view bytes) {
 
 }  // namespace
 
-TFileCalls& FileCallsForTesting() { return gCalls; }
 const TFileCalls& DefaultFileCalls() { return kSystemCalls; }
 
 TStringList ReadLines(const std::u16string& path) {
