@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "Character/DataSets.h"
 #include "Character/Script/KeywordTable.h"
 #include "Conditions.h"
 #include "Data/DataFile.h"
