@@ -27,7 +27,7 @@ TTessalData* DrawCSet(TTessalData& C1, TTessalData& C2) {
 
 using TDataSets = std::array<std::unique_ptr<TTessalData>, kDataSets.size()>;
 
-// Points every set's choice observer, and the control sets' FTrials, at the
+// Points every set's choice observer, and the control sets' trials, at the
 // trace while a traced Think runs, and away again however it ends.
 class TChoiceWatch {
  public:
@@ -35,11 +35,11 @@ class TChoiceWatch {
                const std::array<TTessalData0*, 2>& Control, TThinkTrace& Trace)
       : FSets(Sets), FControl(Control) {
     for (const auto& set : FSets) set->SetChoiceObserver(Choice);
-    for (size_t i = 0; i < FControl.size(); ++i) FControl[i]->FTrials = &Trace.Conditions[i];
+    for (size_t i = 0; i < FControl.size(); ++i) FControl[i]->SetTrialsObserver(&Trace.Conditions[i]);
   }
   ~TChoiceWatch() {
     for (const auto& set : FSets) set->SetChoiceObserver(nullptr);
-    for (TTessalData0* set : FControl) set->FTrials = nullptr;
+    for (TTessalData0* set : FControl) set->SetTrialsObserver(nullptr);
   }
   TChoiceWatch(const TChoiceWatch&) = delete;
   TChoiceWatch& operator=(const TChoiceWatch&) = delete;

@@ -48,10 +48,12 @@ class TTessalData0 : public TTessalData {
   // Observer for authoring tools, null unless a tool sets it (the exports
   // never do): receives every condition Answer evaluates, in order. It only
   // watches; the answer is the same with or without it.
-  std::vector<TConditionTrial>* FTrials = nullptr;
+  void SetTrialsObserver(std::vector<TConditionTrial>* Trials) { FTrials = Trials; }
+  const std::vector<TConditionTrial>* TrialsObserver() const { return FTrials; }
 
  private:
   TDatum0Array FData;
+  std::vector<TConditionTrial>* FTrials = nullptr;
   bool ConditionHolds(uint32_t Index) const;
 };
 

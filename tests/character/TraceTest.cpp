@@ -91,7 +91,7 @@ TEST(TraceTest, RecordsEachConditionAsItExpandedAndTheSetsAsked) {
   EXPECT_EQ(trace.Last->Choices[dsData02].Entry, -1);
   EXPECT_EQ(trace.Last->LastAnswer, U("B"));
   for (int set : {dsData01, dsData02}) {
-    EXPECT_EQ(traced.Data0(static_cast<TDataSet>(set)).FTrials, nullptr);
+    EXPECT_EQ(traced.Data0(static_cast<TDataSet>(set)).TrialsObserver(), nullptr);
   }
 }
 
