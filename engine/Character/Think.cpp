@@ -31,11 +31,12 @@ using TDataSets = std::array<std::unique_ptr<TTessalData>, kDataSets.size()>;
 // trace while a traced Think runs, and away again however it ends.
 class TChoiceWatch {
  public:
-  TChoiceWatch(const TDataSets& Sets, TChoice* Choice,
-               const std::array<TTessalData0*, 2>& Control, TThinkTrace& Trace)
+  TChoiceWatch(const TDataSets& Sets, TChoice* Choice, const std::array<TTessalData0*, 2>& Control,
+               TThinkTrace& Trace)
       : FSets(Sets), FControl(Control) {
     for (const auto& set : FSets) set->SetChoiceObserver(Choice);
-    for (size_t i = 0; i < FControl.size(); ++i) FControl[i]->SetTrialsObserver(&Trace.Conditions[i]);
+    for (size_t i = 0; i < FControl.size(); ++i)
+      FControl[i]->SetTrialsObserver(&Trace.Conditions[i]);
   }
   ~TChoiceWatch() {
     for (const auto& set : FSets) set->SetChoiceObserver(nullptr);

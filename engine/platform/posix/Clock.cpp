@@ -1,7 +1,7 @@
-#include "platform/SystemClock.h"
-
 #include <chrono>
 #include <ctime>
+
+#include "platform/SystemClock.h"
 
 namespace kiv::platform {
 

@@ -1,7 +1,6 @@
 // The Windows clock: GetLocalTime for the local date and time, GetSystemTime
 // for UTC.
 #include "platform/SystemClock.h"
-
 #include "platform/win/WinApi.h"
 
 namespace kiv::platform {
