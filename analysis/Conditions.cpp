@@ -84,7 +84,7 @@ class TConditionLinter {
       for (uint32_t i = 0; i < set.Data().size(); ++i) {
         const std::u16string& condition = set.Data()[i].Condition;
         if (condition == kiv::kPrior) continue;
-        const auto source = set.FSources.SourceOf(i);
+        const auto source = set.Sources().SourceOf(i);
         Lint(which, condition, source.File != nullptr ? *source.File : FCharacter.FileName(),
              source.Line);
       }

@@ -13,7 +13,7 @@ namespace kiv::analysis {
 
 void TCoverage::ReadEntries(const kiv::TCharacter& Character) {
   for (int set = kiv::dsData01; set <= kiv::dsDataC2; ++set) {
-    const auto& sources = Character.DataSet(static_cast<kiv::TDataSet>(set)).FSources;
+    const auto& sources = Character.DataSet(static_cast<kiv::TDataSet>(set)).Sources();
     const size_t count = EntryCount(Character, set);
     std::vector<size_t>& slots = FSlots[static_cast<size_t>(set)];
     for (uint32_t i = 0; i < count; ++i) {

@@ -100,23 +100,23 @@ class TExplorer {
       FMark[at] = FGeneration;
       const auto& inst = FCode.Insts[at];
       switch (inst.Op) {
-        case TOp::kConsume:
+        case TOp::Consume:
           if (Tests != nullptr) Tests->push_back(at);
           break;
-        case TOp::kSplit:
+        case TOp::Split:
           FStack.push_back(inst.Y);
           FStack.push_back(inst.X);
           break;
-        case TOp::kJmp:
+        case TOp::Jmp:
           FStack.push_back(inst.X);
           break;
-        case TOp::kBol:
+        case TOp::Bol:
           if (Ctx & kAtLineStart) FStack.push_back(at + 1);
           break;
-        case TOp::kEol:
+        case TOp::Eol:
           if (Ctx & kAtLineEnd) FStack.push_back(at + 1);
           break;
-        case TOp::kMatch:
+        case TOp::Match:
           return true;
       }
     }
@@ -127,11 +127,11 @@ class TExplorer {
   // every key the tests name.
   bool Passes(const TMachine::TTest& t, const TBlock& b) const {
     switch (t.Kind) {
-      case TTestKind::kChar:
+      case TTestKind::Char:
         return b.Lo == b.Hi && b.Sample == t.Ch;
-      case TTestKind::kAny:
+      case TTestKind::Any:
         return true;
-      case TTestKind::kClass:
+      case TTestKind::Class:
         break;
     }
     const auto* begin = FCode.Ranges.data() + t.First;
@@ -156,7 +156,7 @@ void AddTested(const TPatternUnion& Union, std::vector<pattern::TRange>& Tested)
   const auto& code = Union.Code();
   Tested.insert(Tested.end(), code.Ranges.begin(), code.Ranges.end());
   for (const auto& inst : code.Insts) {
-    if (inst.Op == TOp::kConsume && inst.Test.Kind == TTestKind::kChar) {
+    if (inst.Op == TOp::Consume && inst.Test.Kind == TTestKind::Char) {
       const uint32_t key = pattern::ClassKey(inst.Test.Ch);
       Tested.push_back({key, key});
     }
@@ -181,11 +181,11 @@ TPatternUnion::TPatternUnion(const std::vector<const pattern::TParseTree*>& Tree
     const auto offset = static_cast<uint32_t>(FCode.Insts.size());
     const auto rangeOffset = static_cast<uint32_t>(FCode.Ranges.size());
     for (auto& inst : insts) {
-      if (inst.Op == TOp::kSplit || inst.Op == TOp::kJmp) {
+      if (inst.Op == TOp::Split || inst.Op == TOp::Jmp) {
         inst.X += offset;
         inst.Y += offset;
       }
-      if (inst.Op == TOp::kConsume && inst.Test.Kind == TTestKind::kClass) {
+      if (inst.Op == TOp::Consume && inst.Test.Kind == TTestKind::Class) {
         inst.Test.First += rangeOffset;
       }
     }

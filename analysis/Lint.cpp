@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "Character/DataSets.h"
 #include "Character/Script/KeywordTable.h"
 #include "Conditions.h"
 #include "Data/DataFile.h"
@@ -23,13 +24,18 @@ namespace kiv::analysis {
 
 namespace {
 
-constexpr const char16_t* kKnownKeys[] = {u"version", u"name",   u"folder", u"data01",
-                                          u"data02",  u"dataa1", u"dataa2", u"datab1",
-                                          u"datab2",  u"datac1", u"datac2"};
+// The keys the loader reads: its own and the data sets' lists.
+const std::vector<std::u16string>& KnownKeys() {
+  static const std::vector<std::u16string> kKeys = [] {
+    std::vector<std::u16string> keys = {u"version", u"name", u"folder"};
+    for (const kiv::TDataSetRow& row : kiv::kDataSets) keys.emplace_back(row.Key);
+    return keys;
+  }();
+  return kKeys;
+}
 
 bool IsKnownKey(const std::u16string& Key) {
-  return std::any_of(std::begin(kKnownKeys), std::end(kKnownKeys),
-                     [&](const char16_t* k) { return Key == k; });
+  return std::find(KnownKeys().begin(), KnownKeys().end(), Key) != KnownKeys().end();
 }
 
 std::u16string Quoted(const std::u16string& Text) { return u"\"" + Text + u"\""; }
@@ -81,7 +87,7 @@ class TLinter {
   template <class Set, class Get>
   void AddScripts(const Set& S, Get GetText, bool Condition) {
     for (uint32_t i = 0; i < S.Data().size(); ++i) {
-      const auto source = S.FSources.SourceOf(i);
+      const auto source = S.Sources().SourceOf(i);
       const std::u16string* text = GetText(S.Data()[i]);
       if (text != nullptr) FScripts.push_back({source.File, source.Line, *text, Condition});
     }
@@ -365,7 +371,7 @@ void LintCharacterFile(const std::u16string& Path, TDiagnosticsSink& Sink) {
     if (IsKnownKey(key)) continue;
     std::u16string nearest;
     size_t best = 3;
-    for (const char16_t* k : kKnownKeys) {
+    for (const std::u16string& k : KnownKeys()) {
       const size_t d = EditDistance(key, k);
       if (d < best) best = d, nearest = k;
     }

@@ -224,7 +224,7 @@ class TAnalyser {
   bool IsA(int S) const { return S == kiv::dsDataA1 || S == kiv::dsDataA2; }
 
   void Report(TEntryRef E, TSeverity Severity, const std::u16string& Message) {
-    const auto source = Set(E.Set).FSources.SourceOf(E.Entry);
+    const auto source = Set(E.Set).Sources().SourceOf(E.Entry);
     FResult.Findings.push_back({source.File != nullptr ? *source.File : FCharacter.FileName(),
                                 static_cast<int32_t>(source.Line), Severity, Message});
   }
@@ -614,7 +614,7 @@ class TAnalyser {
 
 std::u16string WhereIs(const kiv::TCharacter& Character, TEntryRef Entry) {
   const auto source =
-      Character.DataSets()[static_cast<size_t>(Entry.Set)]->FSources.SourceOf(Entry.Entry);
+      Character.DataSets()[static_cast<size_t>(Entry.Set)]->Sources().SourceOf(Entry.Entry);
   if (source.File == nullptr) return u"?";
   return FromUtf8(kiv::platform::ToNativePath(*source.File)) + u":" + Decimal(source.Line);
 }

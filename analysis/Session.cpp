@@ -9,7 +9,6 @@
 #include "Utils/NumberText.h"
 #include "Utils/TextUtils.h"
 #include "WhyNot.h"
-#include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/Path.h"
 
@@ -29,9 +28,9 @@ std::u16string Quoted(const std::u16string& Text) { return u"\"" + Text + u"\"";
 }  // namespace
 
 const char16_t* DataSetName(int DataSet) {
-  static constexpr const char16_t* kNames[] = {u"data01", u"data02", u"dataa1", u"dataa2",
-                                               u"datab1", u"datab2", u"datac1", u"datac2"};
-  return DataSet >= 0 && DataSet < 8 ? kNames[DataSet] : u"none";
+  return DataSet >= 0 && static_cast<size_t>(DataSet) < kiv::kDataSets.size()
+             ? kiv::kDataSets[static_cast<size_t>(DataSet)].Key
+             : u"none";
 }
 
 std::u16string StripRemnants(const std::u16string& Text) {
@@ -50,19 +49,23 @@ std::u16string StripRemnants(const std::u16string& Text) {
 }
 
 TSession::TSession(std::u16string Path, TTalkSettings Settings, TDiagnosticsSink* Sink)
-    : FPath(std::move(Path)), FSettings(std::move(Settings)) {
+    : FPath(std::move(Path)),
+      FSettings(std::move(Settings)),
+      FOuterEnvironment(kiv::platform::CurrentEnvironment()) {
   Load(Sink);
 }
 
 TSession::~TSession() {
   Release();
-  kiv::platform::SetClockForTesting(std::nullopt, std::nullopt);
+  kiv::platform::ReplaceEnvironment(FOuterEnvironment);
 }
 
 void TSession::FixClock() {
-  std::optional<uint32_t> ms;
-  if (FSettings.Seed) ms = (*FSettings.Seed + FTurns) % kMsPerDay;
-  if (FSettings.Seed || FSettings.Now) kiv::platform::SetClockForTesting(FSettings.Now, ms);
+  if (!FSettings.Seed && !FSettings.Now) return;
+  kiv::platform::TEnvironment fixed = FOuterEnvironment;
+  if (FSettings.Now) fixed.LocalNow = FSettings.Now;
+  if (FSettings.Seed) fixed.RandomSeed = (*FSettings.Seed + FTurns) % kMsPerDay;
+  kiv::platform::ReplaceEnvironment(fixed);
 }
 
 void TSession::Load(TDiagnosticsSink* Sink) {
@@ -138,7 +141,7 @@ std::u16string TSession::Expand(const std::u16string& Script) {
 
 std::vector<TVarChange> ChangesBetween(const TVariables& before, const TVariables& after) {
   std::vector<TVarChange> changes;
-  for (int i = 0; i < kiv::TCharacterState::VariableCount; ++i) {
+  for (int i = 0; i < kiv::TCharacterState::kVariableCount; ++i) {
     const std::u16string nn = (i < 10 ? u"0" : u"") + Decimal(i);
     if (before.Text[i] != after.Text[i]) {
       changes.push_back({u"MEMO" + nn, Quoted(before.Text[i]), Quoted(after.Text[i])});
@@ -204,7 +207,7 @@ std::vector<std::u16string> ExplainTurn(const kiv::TCharacter& Character, int32_
     const auto sets = Character.DataSets();
     const kiv::TTessalData& set = *sets[static_cast<size_t>(t.DataSet)];
     const auto entry = static_cast<uint32_t>(t.Choice.Entry);
-    const auto source = set.FSources.SourceOf(entry);
+    const auto source = set.Sources().SourceOf(entry);
     std::u16string where =
         source.File != nullptr
             ? FromUtf8(kiv::platform::ToNativePath(*source.File)) + u":" + Decimal(source.Line)

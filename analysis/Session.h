@@ -18,6 +18,7 @@
 
 #include "Character/Character.h"
 #include "TalkSettings.h"
+#include "platform/Environment.h"
 
 namespace kiv::analysis {
 
@@ -40,9 +41,9 @@ struct TTurnResult {
 
 // The three variable arrays of a character.
 struct TVariables {
-  std::array<std::u16string, kiv::TCharacterState::VariableCount> Text;
-  std::array<double, kiv::TCharacterState::VariableCount> Number{};
-  std::array<bool, kiv::TCharacterState::VariableCount> Flag{};
+  std::array<std::u16string, kiv::TCharacterState::kVariableCount> Text;
+  std::array<double, kiv::TCharacterState::kVariableCount> Number{};
+  std::array<bool, kiv::TCharacterState::kVariableCount> Flag{};
 };
 
 class TSession : public kiv::TTraceSink {
@@ -86,6 +87,9 @@ class TSession : public kiv::TTraceSink {
 
   std::u16string FPath;
   TTalkSettings FSettings;
+  // The environment before the session fixed its clock and seed; put back
+  // when it ends.
+  kiv::platform::TEnvironment FOuterEnvironment;
   std::unique_ptr<kiv::TCharacter> FCharacter;
   std::optional<kiv::TThinkTrace> FLastTrace;
   uint32_t FTurns = 0;  // turns and expansions, for the fixed seed

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "Character/DataSets.h"
 #include "Failure.h"
 #include "Text.h"
 #include "Utils/DateTime.h"
@@ -12,9 +13,6 @@
 namespace kiv::analysis {
 
 namespace {
-
-constexpr const char* kSetNames[] = {"data01", "data02", "dataa1", "dataa2",
-                                     "datab1", "datab2", "datac1", "datac2"};
 
 // The birthday form the engine's "user.birthday" takes: yyyy/mm/dd with "/",
 // "-" or "." (the same twice), naming a calendar date.
@@ -72,8 +70,8 @@ std::optional<int32_t> ParseFlags(const std::string& Text) {
       flags |= 0xC0;
     } else {
       int bit = -1;
-      for (int i = 0; i < 8; ++i) {
-        if (name == kSetNames[i]) bit = i;
+      for (const kiv::TDataSetRow& row : kiv::kDataSets) {
+        if (name == row.Name) bit = row.Set;
       }
       if (bit < 0) return std::nullopt;
       flags |= 1 << bit;
@@ -86,8 +84,8 @@ std::optional<int32_t> ParseFlags(const std::string& Text) {
 std::string FlagsText(int32_t Flags) {
   if (Flags == 255) return "all (255)";
   std::string names;
-  for (int i = 0; i < 8; ++i) {
-    if ((Flags & (1 << i)) != 0) names += (names.empty() ? "" : "+") + std::string(kSetNames[i]);
+  for (const kiv::TDataSetRow& row : kiv::kDataSets) {
+    if ((Flags & (1 << row.Set)) != 0) names += (names.empty() ? "" : "+") + std::string(row.Name);
   }
   return (names.empty() ? "none" : names) + " (" + std::to_string(Flags) + ")";
 }

@@ -284,7 +284,7 @@ bool IsMarkerEntry(const kiv::TCharacter& Character, TEntryRef Entry) {
 }
 
 std::u16string EntryPlace(const kiv::TCharacter& Character, TEntryRef Entry) {
-  const auto& sources = Character.DataSet(static_cast<kiv::TDataSet>(Entry.Set)).FSources;
+  const auto& sources = Character.DataSet(static_cast<kiv::TDataSet>(Entry.Set)).Sources();
   const auto source = sources.SourceOf(Entry.Entry);
   if (source.File == nullptr) {
     return std::u16string(DataSetName(Entry.Set)) + u" entry " + Decimal(Entry.Entry + 1);
@@ -296,7 +296,7 @@ std::vector<TEntryRef> FindEntries(const kiv::TCharacter& Character, const std::
                                    uint32_t Line) {
   std::vector<TEntryRef> found;
   for (int set = kiv::dsData01; set <= kiv::dsDataC2; ++set) {
-    const auto& sources = Character.DataSet(static_cast<kiv::TDataSet>(set)).FSources;
+    const auto& sources = Character.DataSet(static_cast<kiv::TDataSet>(set)).Sources();
     const size_t count = EntryCount(Character, set);
     for (uint32_t i = 0; i < count; ++i) {
       const auto source = sources.SourceOf(i);

@@ -26,7 +26,7 @@ std::vector<std::u16string> FilesOf(const kiv::TTessalData& Set, size_t Count) {
   std::vector<std::u16string> files;
   uint32_t line = 0;
   for (uint32_t i = 0; i < Count; ++i) {
-    const auto source = Set.FSources.SourceOf(i);
+    const auto source = Set.Sources().SourceOf(i);
     if (source.File == nullptr) continue;
     if (files.empty() || files.back() != *source.File || source.Line <= line) {
       files.push_back(*source.File);
@@ -66,9 +66,9 @@ template <class TSet, class PatternOf, class MatchRule>
 bool Holds(TSet& Twin, const TWitness& W, PatternOf Pattern, MatchRule Matches) {
   const std::u16string input = kiv::NormalizeText(kiv::UserTextAsData(W.Said));
   kiv::TChoice choice;
-  Twin.FChoice = &choice;
+  Twin.SetChoiceObserver(&choice);
   Twin.Answer(input);
-  Twin.FChoice = nullptr;
+  Twin.SetChoiceObserver(nullptr);
   const auto& data = Twin.Data();
   if (choice.Entry < 0 || W.Entry.Entry >= data.size()) return false;
   const auto& datum = data[W.Entry.Entry];

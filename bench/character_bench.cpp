@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Character/DataSets.h"
 #include "kiv.h"
 #include "platform/CodePage.h"
 
@@ -57,17 +58,16 @@ class Folder {
   Folder(const std::string& tag, int perSet, int files = 1)
       : FPath(fs::temp_directory_path() / ("kiv-bench-" + tag + "-" + std::to_string(getpid()))) {
     fs::create_directories(FPath);
-    const char* keys[] = {"data01", "data02", "dataa1", "dataa2",
-                          "datab1", "datab2", "datac1", "datac2"};
     std::string chr = "version\r\n210\r\nname\r\nbench\r\nfolder\r\n\r\n";
     for (int set = 0; set < 8; ++set) {
+      const char* key = kiv::kDataSets[static_cast<size_t>(set)].Name;
       std::string list;
       for (int f = 0; f < files; ++f) {
-        std::string name = std::string(keys[set]) + "-" + std::to_string(f) + ".txt";
+        std::string name = std::string(key) + "-" + std::to_string(f) + ".txt";
         list += name + " ";
         WriteData(name, set, perSet / files, f * (perSet / files));
       }
-      chr += std::string(keys[set]) + "\r\n" + list + "\r\n";
+      chr += std::string(key) + "\r\n" + list + "\r\n";
     }
     Write("bench.chr", chr);
   }

@@ -1,8 +1,12 @@
-// The engine's exception types.
+// The engine's exception types, all under one root, ETessalError.
 //
 // Errors inside the engine are exceptions. Only LoadCharacter turns them into
 // a result; every other export catches everything at the C boundary. The tag
-// interpreter guards each tag, so a failing tag has the empty value.
+// interpreter guards each tag, so a failing tag has the empty value. Each
+// place that catches names the one type it expects; the root lets a tool or a
+// test tell the engine's own errors from faults (std::bad_alloc, a broken
+// invariant). The pattern compiler's EbmREToken (pattern/Pattern.h) is under
+// the same root.
 #pragma once
 
 #include <stdexcept>
@@ -10,7 +14,7 @@
 
 namespace kiv {
 
-// Base of the engine's own errors.
+// The root of every error the engine raises on purpose.
 class ETessalError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -35,15 +39,15 @@ class ETessalInvalidCharacter : public ETessalError {
 };
 
 // A text that does not read as a number or a date (number texts, dates).
-class EConvertError : public std::runtime_error {
+class EConvertError : public ETessalError {
  public:
-  using std::runtime_error::runtime_error;
+  using ETessalError::ETessalError;
 };
 
 // A file that exists but cannot be read, or cannot be written.
-class EFileError : public std::runtime_error {
+class EFileError : public ETessalError {
  public:
-  using std::runtime_error::runtime_error;
+  using ETessalError::ETessalError;
 };
 
 }  // namespace kiv

@@ -23,7 +23,7 @@
 #include "FuzzSupport.h"
 #include "Utils/NumberText.h"
 #include "character/CharacterFolder.h"
-#include "platform/Clock.h"
+#include "platform/Environment.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ void CharacterFile(const test::TempDir& dir, std::string_view bytes) {
   std::unique_ptr<TCharacter> character;
   try {
     character = std::make_unique<TCharacter>(dir.File("fuzzed.chr"));
-  } catch (const ETessalError&) {
+  } catch (const ETessalInvalidCharacter&) {
     return;
   } catch (const EFileError&) {
     return;
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const test::TempDir* dir = [] {
     auto* made = new test::TempDir;  // lives for the whole run
     test::WriteFullCharacter(*made);
-    platform::SetClockForTesting(45'000.5, 12'345'678);
+    platform::ReplaceEnvironment({.LocalNow = 45'000.5, .RandomSeed = 12'345'678});
     return made;
   }();
   if (size < 1) return 0;

@@ -22,7 +22,7 @@
 #include "Utils/TextUtils.h"
 #include "character/CharacterFolder.h"
 #include "data/PlainWalk.h"
-#include "platform/Clock.h"
+#include "platform/Environment.h"
 #include "platform/TextFile.h"
 #include "support/TestSupport.h"
 
@@ -98,10 +98,11 @@ void Run(const TInput& in) {
   for (const std::u16string& said : in.Said) {
     const int32_t before = fast.Available();
     seed = seed * 2'654'435'761u + 12'345u;
-    platform::SetClockForTesting(0, seed % 86'400'000u);
+    const platform::TEnvironment outer =
+        platform::ReplaceEnvironment({.LocalNow = 0, .RandomSeed = seed % 86'400'000u});
     const std::u16string fastAnswer = Ask(fast, false, said);
     const std::u16string plainAnswer = Ask(plain, true, said);
-    platform::SetClockForTesting(std::nullopt, std::nullopt);
+    platform::ReplaceEnvironment(outer);
     KIV_FUZZ_CHECK(fastAnswer == plainAnswer, "indexed answer differs from the plain walk");
     KIV_FUZZ_CHECK(UsedFlags(fast) == UsedFlags(plain), "different entries used up");
     KIV_FUZZ_CHECK(fast.Available() == plain.Available(), "FAvailable differs");

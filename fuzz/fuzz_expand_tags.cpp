@@ -15,7 +15,7 @@
 #include "Character/Script/ExpandScript.h"
 #include "FuzzSupport.h"
 #include "character/CharacterFolder.h"
-#include "platform/Clock.h"
+#include "platform/Environment.h"
 
 namespace {
 
@@ -25,12 +25,12 @@ class TFixture {
  public:
   TFixture() {
     test::WriteFullCharacter(FDir);
-    platform::SetClockForTesting(45'000.5, 12'345'678);
+    platform::ReplaceEnvironment({.LocalNow = 45'000.5, .RandomSeed = 12'345'678});
     FCharacter = std::make_unique<TCharacter>(FDir.File("tess.chr"));
     TCharacter& c = *FCharacter;
     c.FUser = {u"山田", u"花子", u"はな", u"ハナちゃん", false, 36'526};
     c.FAllowExecute = false;
-    for (int i = 0; i < TCharacterState::VariableCount; ++i) {
+    for (int i = 0; i < TCharacterState::kVariableCount; ++i) {
       c.TextVar[i] = i % 7 == 0 ? u"{MEMO07}" : u"テキスト";  // slot 7 reproduces itself
       c.NumVar[i] = i * 1.5;
       c.FlagVar[i] = i % 3 == 0;
@@ -70,7 +70,7 @@ void Expand(TCharacter& character, const std::u16string& script) {
   } catch (...) {
     KIV_FUZZ_CHECK(false, "an exception left the expansion");
   }
-  KIV_FUZZ_CHECK(result.size() <= script.size() + MaxInsertedUnits, "result of %zu units",
+  KIV_FUZZ_CHECK(result.size() <= script.size() + kMaxInsertedUnits, "result of %zu units",
                  result.size());
 }
 

@@ -11,7 +11,7 @@
 #include "Text.h"
 #include "Units.h"
 #include "VariablesFile.h"
-#include "platform/Clock.h"
+#include "platform/Environment.h"
 
 using namespace kiv;
 
@@ -21,8 +21,10 @@ extern "C" {
 // time of day that seeds the random draws at Ms when HasMs; with neither
 // the host's clock rules again.
 void kiv_wasm_fix_clock(int32_t HasNow, double Now, int32_t HasMs, uint32_t Ms) {
-  platform::SetClockForTesting(HasNow ? std::optional(Now) : std::nullopt,
-                               HasMs ? std::optional(Ms) : std::nullopt);
+  platform::TEnvironment fixed = platform::CurrentEnvironment();
+  fixed.LocalNow = HasNow ? std::optional(Now) : std::nullopt;
+  fixed.RandomSeed = HasMs ? std::optional(Ms) : std::nullopt;
+  platform::ReplaceEnvironment(fixed);
 }
 
 // "yyyy/mm/dd hh:nn[:ss]" or "yyyy/mm/dd" as a date-time value into *Value;

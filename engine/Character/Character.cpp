@@ -59,6 +59,21 @@ int32_t VersionOf(const TCharacterFile& File) {
   return version;
 }
 
+// An empty set of the row's kind, once-only as the row says.
+std::unique_ptr<TTessalData> MakeDataSet(const TDataSetRow& Row, const TExpandTagsEvent& Expand) {
+  switch (Row.Kind) {
+    case TDataKind::Control:
+      return std::make_unique<TTessalData0>(Row.Once, Expand);
+    case TDataKind::A:
+      return std::make_unique<TTessalDataA>(Row.Once, Expand);
+    case TDataKind::B:
+      return std::make_unique<TTessalDataB>(Row.Once, Expand);
+    case TDataKind::C:
+      return std::make_unique<TTessalDataC>(Row.Once, Expand);
+  }
+  throw std::invalid_argument("unknown kind of data set");
+}
+
 }  // namespace
 
 TCharacter::TCharacter(const std::u16string& Path, TDiagnosticsSink* Diagnostics) {
@@ -87,25 +102,13 @@ TCharacter::TCharacter(const std::u16string& Path, TDiagnosticsSink* Diagnostics
   FFileName = Path;
   FDataFolder = FCharacterFile->DataFolder();
 
-  TExpandTagsEvent expand = [this](const std::u16string& Text) { return ExpandScript(Text); };
-  FData01 = std::make_unique<TTessalData0>(true, expand);
-  FData02 = std::make_unique<TTessalData0>(false, expand);
-  FDataA1 = std::make_unique<TTessalDataA>(true, expand);
-  FDataA2 = std::make_unique<TTessalDataA>(false, expand);
-  FDataB1 = std::make_unique<TTessalDataB>(true, expand);
-  FDataB2 = std::make_unique<TTessalDataB>(false, expand);
-  FDataC1 = std::make_unique<TTessalDataC>(true, expand);
-  FDataC2 = std::make_unique<TTessalDataC>(false, expand);
-
-  const std::pair<TTessalData*, const char16_t*> lists[] = {
-      {FData01.get(), u"data01"}, {FData02.get(), u"data02"}, {FDataA1.get(), u"dataa1"},
-      {FDataA2.get(), u"dataa2"}, {FDataB1.get(), u"datab1"}, {FDataB2.get(), u"datab2"},
-      {FDataC1.get(), u"datac1"}, {FDataC2.get(), u"datac2"}};
-  for (const auto& [dataSet, key] : lists) LoadDataSet(*dataSet, key, Diagnostics);
+  const TExpandTagsEvent expand = [this](const std::u16string& Text) { return ExpandScript(Text); };
+  for (const TDataSetRow& row : kDataSets) FDataSets[row.Set] = MakeDataSet(row, expand);
+  for (const TDataSetRow& row : kDataSets) LoadDataSet(*FDataSets[row.Set], row.Key, Diagnostics);
   // std::none_of, not the ranges form: the WebAssembly build's C++ library
   // has no ranges algorithms yet.
-  if (std::none_of(std::begin(lists), std::end(lists),
-                   [](const auto& entry) { return entry.first->Available() > 0; })) {
+  if (std::none_of(FDataSets.begin(), FDataSets.end(),
+                   [](const auto& set) { return set->Available() > 0; })) {
     fail(0,
          u"no data set has an entry: every data list (data01 ... datac2) is empty or names no "
          u"existing file with an entry",
@@ -114,7 +117,7 @@ TCharacter::TCharacter(const std::u16string& Path, TDiagnosticsSink* Diagnostics
 
   if (VariablesFileIsASource()) {
     FKeepsVariables = false;
-    FLoadWarnings.emplace_back(VariablesFileIsASourceWarning);
+    FLoadWarnings.emplace_back(kVariablesFileIsASourceWarning);
   } else if (const char* what = NoVariablesFileThere(VariablesFileName())) {
     FKeepsVariables = false;
     FLoadWarnings.push_back(std::string("variables file is ") + what +
@@ -141,19 +144,12 @@ TCharacter::~TCharacter() {
   }
   FCharacterFile.reset();
   DisposeEntrust();
-  FData01.reset();
-  FData02.reset();
-  FDataA1.reset();
-  FDataA2.reset();
-  FDataB1.reset();
-  FDataB2.reset();
-  FDataC1.reset();
-  FDataC2.reset();
+  for (auto& set : FDataSets) set.reset();
 }
 
 void TCharacter::LoadDataSet(TTessalData& DataSet, const std::u16string& Key,
                              TDiagnosticsSink* Diagnostics) {
-  DataSet.FDiagnostics = Diagnostics;
+  DataSet.SetDiagnostics(Diagnostics);
   for (const std::u16string& item : SplitCommaText(FCharacterFile->ReadValue(Key))) {
     std::u16string path = FDataFolder + item;
     if (platform::FileExists(path)) {
@@ -161,7 +157,7 @@ void TCharacter::LoadDataSet(TTessalData& DataSet, const std::u16string& Key,
         DataSet.LoadFromFile(path);
         FLoadedFiles.push_back(path);
       } catch (...) {
-        DataSet.FDiagnostics = nullptr;
+        DataSet.SetDiagnostics(nullptr);
         throw;
       }
     } else if (Diagnostics != nullptr) {
@@ -170,12 +166,13 @@ void TCharacter::LoadDataSet(TTessalData& DataSet, const std::u16string& Key,
            u"\"" + Key + u"\" names \"" + item + u"\", which does not exist (" + path + u")"});
     }
   }
-  DataSet.FDiagnostics = nullptr;
+  DataSet.SetDiagnostics(nullptr);
 }
 
-std::array<TTessalData*, 8> TCharacter::DataSets() const {
-  return {FData01.get(), FData02.get(), FDataA1.get(), FDataA2.get(),
-          FDataB1.get(), FDataB2.get(), FDataC1.get(), FDataC2.get()};
+std::array<const TTessalData*, kDataSets.size()> TCharacter::DataSets() const {
+  std::array<const TTessalData*, kDataSets.size()> sets;
+  for (size_t i = 0; i < sets.size(); ++i) sets[i] = FDataSets[i].get();
+  return sets;
 }
 
 bool TCharacter::VariablesFileIsASource() const {
@@ -191,64 +188,56 @@ std::u16string TCharacter::ExpandScript(const std::u16string& Text) {
   return ::kiv::ExpandScript(*this, Text);
 }
 
-const TTessalData& TCharacter::DataSet(TDataSet Which) const {
-  const TTessalData* const sets[] = {FData01.get(), FData02.get(), FDataA1.get(), FDataA2.get(),
-                                     FDataB1.get(), FDataB2.get(), FDataC1.get(), FDataC2.get()};
-  return *sets[Which];
-}
+const TTessalData& TCharacter::DataSet(TDataSet Which) const { return *FDataSets.at(Which); }
 
 namespace {
 
-// First when Which is the first set of a kind, Second when it is the second;
-// anything else is a set of another kind.
+// The set Which as a set of Kind, whose class is TSet; a set of another kind
+// (or no set at all) is an error of the caller.
 template <class TSet>
-const TSet& OfKind(TDataSet Which, TDataSet FirstSet, const std::unique_ptr<TSet>& First,
-                   const std::unique_ptr<TSet>& Second) {
-  if (Which == FirstSet) return *First;
-  if (Which == FirstSet + 1) return *Second;
-  throw std::invalid_argument("data set of another kind");
-}
-
-// Every entry unused again and the count of available entries as a load
-// leaves it.
-template <class TSet, class IsMarker>
-void PutBack(TSet& Set, IsMarker Marker) {
-  int32_t available = 0;
-  for (auto& datum : Set.TEST_Data()) {
-    datum.Used = false;
-    if (!Marker(datum)) ++available;
+TSet& OfKind(const std::array<std::unique_ptr<TTessalData>, kDataSets.size()>& Sets, TDataSet Which,
+             TDataKind Kind) {
+  if (Which < 0 || static_cast<size_t>(Which) >= Sets.size() || kDataSets[Which].Kind != Kind) {
+    throw std::invalid_argument("data set of another kind");
   }
-  Set.TEST_SetAvailable(available);
+  return static_cast<TSet&>(*Sets[Which]);
 }
 
 }  // namespace
 
 const TTessalData0& TCharacter::Data0(TDataSet Which) const {
-  return OfKind(Which, dsData01, FData01, FData02);
+  return OfKind<TTessalData0>(FDataSets, Which, TDataKind::Control);
 }
 const TTessalDataA& TCharacter::DataA(TDataSet Which) const {
-  return OfKind(Which, dsDataA1, FDataA1, FDataA2);
+  return OfKind<TTessalDataA>(FDataSets, Which, TDataKind::A);
 }
 const TTessalDataB& TCharacter::DataB(TDataSet Which) const {
-  return OfKind(Which, dsDataB1, FDataB1, FDataB2);
+  return OfKind<TTessalDataB>(FDataSets, Which, TDataKind::B);
 }
 const TTessalDataC& TCharacter::DataC(TDataSet Which) const {
-  return OfKind(Which, dsDataC1, FDataC1, FDataC2);
+  return OfKind<TTessalDataC>(FDataSets, Which, TDataKind::C);
+}
+
+TTessalDataA& TCharacter::ContextSet(TDataSet Which) {
+  return OfKind<TTessalDataA>(FDataSets, Which, TDataKind::A);
 }
 
 void TCharacter::TEST_PutBackDataSets() {
-  for (auto* set : {FData01.get(), FData02.get()}) {
-    PutBack(*set, [](const TDatum0& d) { return d.Condition == kPrior; });
-  }
-  for (auto* set : {FDataA1.get(), FDataA2.get()}) {
-    PutBack(*set, [](const TDatumA& d) { return d.LastPattern == kPrior; });
-    set->SetLastAnswer(u"");
-  }
-  for (auto* set : {FDataB1.get(), FDataB2.get()}) {
-    PutBack(*set, [](const TDatumB& d) { return d.InputPattern == kPrior; });
-  }
-  for (auto* set : {FDataC1.get(), FDataC2.get()}) {
-    PutBack(*set, [](const TDatumC& d) { return d.Answer == kPrior; });
+  for (const TDataSetRow& row : kDataSets) {
+    switch (row.Kind) {
+      case TDataKind::Control:
+        OfKind<TTessalData0>(FDataSets, row.Set, row.Kind).PutBack();
+        break;
+      case TDataKind::A:
+        OfKind<TTessalDataA>(FDataSets, row.Set, row.Kind).PutBack();
+        break;
+      case TDataKind::B:
+        OfKind<TTessalDataB>(FDataSets, row.Set, row.Kind).PutBack();
+        break;
+      case TDataKind::C:
+        OfKind<TTessalDataC>(FDataSets, row.Set, row.Kind).PutBack();
+        break;
+    }
   }
 }
 

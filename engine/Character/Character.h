@@ -41,11 +41,11 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Character/DataSets.h"
 #include "Character/Script/CharacterState.h"
 #include "Character/ThinkTrace.h"
 #include "Data/TessalData0.h"
@@ -57,11 +57,6 @@
 #include "platform/TextFile.h"
 
 namespace kiv {
-
-// The data sets chosen for one Think, bit i standing for data set i in the
-// order data01, data02, dataa1, dataa2, datab1, datab2, datac1, datac2.
-enum TDataSet { dsData01, dsData02, dsDataA1, dsDataA2, dsDataB1, dsDataB2, dsDataC1, dsDataC2 };
-using DataSetSelection = std::bitset<8>;
 
 class TCharacter : public TCharacterState {
  public:
@@ -91,7 +86,8 @@ class TCharacter : public TCharacterState {
   const std::u16string& Name() const { return FName; }
   // The path the character was loaded from.
   const std::u16string& FileName() const { return FFileName; }
-  TCharacterFile& CharacterFile() const { return *FCharacterFile; }
+  // The character file, for reading its values.
+  const TCharacterFile& CharacterFile() const { return *FCharacterFile; }
   // One of the eight data sets, for reading.
   const TTessalData& DataSet(TDataSet Which) const;
   // The same as its kind, for reading its entries: Data0 takes dsData01 and
@@ -107,12 +103,12 @@ class TCharacter : public TCharacterState {
   // What went wrong at load without stopping it, one English text each, for
   // a host's or a tool's diagnostics; nothing reads them inside the engine.
   const std::vector<std::string>& LoadWarnings() const { return FLoadWarnings; }
-  static constexpr const char* VariablesFileIsASourceWarning =
+  static constexpr const char* kVariablesFileIsASourceWarning =
       "variables file is the character file or one of its data files; variables are not kept";
 
-  // The eight sets in TDataSet order, for tools that observe them (they set
-  // the observers FDiagnostics and FChoice, and read FSources).
-  std::array<TTessalData*, 8> DataSets() const;
+  // The eight sets in TDataSet order, for reading (tools read where each
+  // entry came from, Sources()).
+  std::array<const TTessalData*, kDataSets.size()> DataSets() const;
   // Hears every ThinkCore when set; null unless a tool sets it.
   void SetTraceSink(TTraceSink* Sink) { FTraceSink = Sink; }
 
@@ -125,13 +121,10 @@ class TCharacter : public TCharacterState {
   void TEST_PutBackDataSets();
 
  private:
-  // The eight data sets, built at load and owned by the character; the
-  // engine itself reaches them only through ThinkCore, tools and tests
-  // through the accessors above.
-  std::unique_ptr<TTessalData0> FData01, FData02;
-  std::unique_ptr<TTessalDataA> FDataA1, FDataA2;
-  std::unique_ptr<TTessalDataB> FDataB1, FDataB2;
-  std::unique_ptr<TTessalDataC> FDataC1, FDataC2;
+  // The eight data sets in TDataSet order, each of the kind kDataSets gives
+  // it, built at load and owned by the character; the engine itself reaches
+  // them only through ThinkCore, tools and tests through the accessors above.
+  std::array<std::unique_ptr<TTessalData>, kDataSets.size()> FDataSets;
 
   std::unique_ptr<TCharacterFile> FCharacterFile;
   std::u16string FName;
@@ -145,6 +138,9 @@ class TCharacter : public TCharacterState {
   std::vector<std::string> FLoadWarnings;
 
   void LoadDataSet(TTessalData& DataSet, const std::u16string& Key, TDiagnosticsSink* Diagnostics);
+  // A set of kind A (the context sets), to change; Think keeps their last
+  // answer.
+  TTessalDataA& ContextSet(TDataSet Which);
   std::u16string VariablesFileName() const;
   bool VariablesFileIsASource() const;
   platform::TStringList ReadVariablesFile();

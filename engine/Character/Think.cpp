@@ -1,6 +1,7 @@
 // The Think pipeline: one utterance of the user offered to the selected data
 // sets in a fixed order until one answers.
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "Character/Character.h"
@@ -24,32 +25,35 @@ TTessalData* DrawCSet(TTessalData& C1, TTessalData& C2) {
   return RandomReal() < a / (a + b) ? &C1 : &C2;
 }
 
-// Points every set's FChoice, and the control sets' FTrials, at the trace
-// while a traced Think runs, and away again however it ends.
+using TDataSets = std::array<std::unique_ptr<TTessalData>, kDataSets.size()>;
+
+// Points every set's choice observer, and the control sets' trials, at the
+// trace while a traced Think runs, and away again however it ends.
 class TChoiceWatch {
  public:
-  TChoiceWatch(const std::array<TTessalData*, 8>& Sets, TChoice* Choice,
-               const std::array<TTessalData0*, 2>& Control, TThinkTrace& Trace)
+  TChoiceWatch(const TDataSets& Sets, TChoice* Choice, const std::array<TTessalData0*, 2>& Control,
+               TThinkTrace& Trace)
       : FSets(Sets), FControl(Control) {
-    for (TTessalData* set : FSets) set->FChoice = Choice;
-    for (size_t i = 0; i < FControl.size(); ++i) FControl[i]->FTrials = &Trace.Conditions[i];
+    for (const auto& set : FSets) set->SetChoiceObserver(Choice);
+    for (size_t i = 0; i < FControl.size(); ++i)
+      FControl[i]->SetTrialsObserver(&Trace.Conditions[i]);
   }
   ~TChoiceWatch() {
-    for (TTessalData* set : FSets) set->FChoice = nullptr;
-    for (TTessalData0* set : FControl) set->FTrials = nullptr;
+    for (const auto& set : FSets) set->SetChoiceObserver(nullptr);
+    for (TTessalData0* set : FControl) set->SetTrialsObserver(nullptr);
   }
   TChoiceWatch(const TChoiceWatch&) = delete;
   TChoiceWatch& operator=(const TChoiceWatch&) = delete;
 
  private:
-  std::array<TTessalData*, 8> FSets;
+  const TDataSets& FSets;
   std::array<TTessalData0*, 2> FControl;
 };
 
 }  // namespace
 
 std::u16string TCharacter::ThinkCore(const std::u16string& Input, DataSetSelection Selection) {
-  FPrevAnswer = FDataA1->LastAnswer();
+  FPrevAnswer = ContextSet(dsDataA1).LastAnswer();
   Randomize();
   std::u16string answer;
   ++FTurn;
@@ -80,7 +84,10 @@ std::u16string TCharacter::ThinkCore(const std::u16string& Input, DataSetSelecti
     trace->Repeated = marker == kRepeated;
     trace->Normalized = normalized;
     trace->LastAnswer = FPrevAnswer;
-    watch.emplace(DataSets(), &choice, std::array{FData01.get(), FData02.get()}, *trace);
+    watch.emplace(FDataSets, &choice,
+                  std::array{static_cast<TTessalData0*>(FDataSets[dsData01].get()),
+                             static_cast<TTessalData0*>(FDataSets[dsData02].get())},
+                  *trace);
   }
   const auto ask = [&](TTessalData& Set, int Index) {
     if (!trace) return Set.Answer(normalized);
@@ -102,26 +109,29 @@ std::u16string TCharacter::ThinkCore(const std::u16string& Input, DataSetSelecti
     FOperateMessage = UserTextAsData(NormalizeText(input)) + NormalizeText(marker);
   }
 
-  TTessalData* const ordered[] = {FData01.get(), FData02.get(), FDataA1.get(),
-                                  FDataA2.get(), FDataB1.get(), FDataB2.get()};
-  for (int i = dsData01; i <= dsDataB2 && answer.empty(); ++i) {
-    if (Selection[i]) answer = ask(*ordered[i], i);
+  // Every set but the C sets in table order, until one answers.
+  for (const TDataSetRow& row : kDataSets) {
+    if (!answer.empty()) break;
+    if (row.Kind != TDataKind::C && Selection[row.Set]) answer = ask(*FDataSets[row.Set], row.Set);
   }
 
   if (answer.empty()) {
+    TTessalData& c1 = *FDataSets[dsDataC1];
+    TTessalData& c2 = *FDataSets[dsDataC2];
     TTessalData* c = nullptr;
     if (Selection[dsDataC1] && Selection[dsDataC2]) {
-      c = DrawCSet(*FDataC1, *FDataC2);
+      c = DrawCSet(c1, c2);
     } else if (Selection[dsDataC1]) {
-      c = FDataC1.get();
+      c = &c1;
     } else if (Selection[dsDataC2]) {
-      c = FDataC2.get();
+      c = &c2;
     }
-    if (c != nullptr) answer = ask(*c, c == FDataC1.get() ? dsDataC1 : dsDataC2);
+    if (c != nullptr) answer = ask(*c, c == &c1 ? dsDataC1 : dsDataC2);
   }
 
-  FDataA1->SetLastAnswer(answer);
-  FDataA2->SetLastAnswer(answer);
+  for (const TDataSetRow& row : kDataSets) {
+    if (row.Kind == TDataKind::A) ContextSet(row.Set).SetLastAnswer(answer);
+  }
   if (trace) FTraceSink->OnThink(*trace);
   return answer;
 }

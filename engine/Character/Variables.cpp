@@ -13,7 +13,7 @@ namespace kiv {
 namespace {
 
 constexpr int kFirstPersistent = 50;
-constexpr int kPersistentCount = TCharacterState::VariableCount - kFirstPersistent;
+constexpr int kPersistentCount = TCharacterState::kVariableCount - kFirstPersistent;
 constexpr std::size_t kLineCount = 3 * kPersistentCount;
 
 // One line per value: a control character becomes a blank, so no value can
@@ -36,11 +36,11 @@ void TCharacter::SaveVariables() {
   if (FFileName.empty() || !FKeepsVariables) return;
   platform::TStringList lines;
   lines.reserve(kLineCount + 1);
-  for (int i = kFirstPersistent; i < VariableCount; ++i) lines.push_back(LineOf(TextVar[i]));
-  for (int i = kFirstPersistent; i < VariableCount; ++i) {
+  for (int i = kFirstPersistent; i < kVariableCount; ++i) lines.push_back(LineOf(TextVar[i]));
+  for (int i = kFirstPersistent; i < kVariableCount; ++i) {
     lines.push_back(platform::UnicodeToAnsi(RealToText(NumVar[i])));
   }
-  for (int i = kFirstPersistent; i < VariableCount; ++i) {
+  for (int i = kFirstPersistent; i < kVariableCount; ++i) {
     lines.push_back(platform::UnicodeToAnsi(BooleanToText(FlagVar[i])));
   }
   TCrypt crypt(cmEncrypt);

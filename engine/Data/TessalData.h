@@ -70,20 +70,21 @@ class TTessalData {
   // True in a once-only set, where a chosen entry is used up.
   bool Once() const { return FOnce; }
 
-  // Test hook: sets the count of available entries, for the character's
-  // TEST_PutBackDataSets, which puts used entries back through the kind's
-  // TEST_Data().
-  void TEST_SetAvailable(int32_t Count) { FAvailable = Count; }
-
   // Observers for authoring tools, null unless a tool sets them (the
-  // exports never do). FDiagnostics hears about every file loaded while it
-  // is set; FChoice receives each Answer's choice.
-  TDiagnosticsSink* FDiagnostics = nullptr;
-  TChoice* FChoice = nullptr;
+  // exports never do). The diagnostics sink hears about every file loaded
+  // while it is set; the choice observer receives each Answer's choice.
+  void SetDiagnostics(TDiagnosticsSink* Sink) { FDiagnostics = Sink; }
+  void SetChoiceObserver(TChoice* Choice) { FChoice = Choice; }
+  const TChoice* ChoiceObserver() const { return FChoice; }
   // The file and line of every entry, markers included.
-  TSourceMap FSources;
+  const TSourceMap& Sources() const { return FSources; }
 
  protected:
+  TDiagnosticsSink* Diagnostics() const { return FDiagnostics; }
+  // Records the file line of the entry stored next, for a kind that walks
+  // its lines itself.
+  void RecordSourceLine(uint32_t Line) { FSources.Add(Line); }
+
   // Block size of the answer lists: candidates are few, and a list sized to
   // the whole set would cost more than the search at large sizes.
   static constexpr int32_t kAnswerGrowBy = 16;
@@ -141,6 +142,18 @@ class TTessalData {
     });
   }
 
+  // Every entry unused again and the available count as the loads left it;
+  // Marker(datum) tells the markers, which never count.
+  template <class Datum, class IsMarker>
+  void PutBackEntries(std::vector<Datum>& Data, IsMarker Marker) {
+    int32_t available = 0;
+    for (Datum& datum : Data) {
+      datum.Used = false;
+      if (!Marker(datum)) ++available;
+    }
+    FAvailable = available;
+  }
+
   // The answer of the chosen entry, which is used up in a once-only set.
   template <class Datum>
   std::u16string Take(Datum& Chosen) {
@@ -159,9 +172,12 @@ class TTessalData {
   }
 
  private:
-  // Changed only by the loads (LoadEntries), UseUp and Clear, so that it
-  // always counts what the set can still answer (test hooks aside).
+  // Changed only by the loads (LoadEntries), UseUp, PutBackEntries and
+  // Clear, so that it always counts what the set can still answer.
   int32_t FAvailable = 0;
+  TDiagnosticsSink* FDiagnostics = nullptr;
+  TChoice* FChoice = nullptr;
+  TSourceMap FSources;
   TExpandTagsEvent FExpandTags;
   bool FOnce;
 };

@@ -30,6 +30,10 @@ void TTessalData0::Clear() {
   FData.clear();
 }
 
+void TTessalData0::PutBack() {
+  PutBackEntries(FData, [](const TDatum0& d) { return d.Condition == kPrior; });
+}
+
 bool TTessalData0::ConditionHolds(uint32_t Index) const {
   std::u16string expanded = ExpandTags(FData[Index].Condition);
   const bool holds = NormalizeText(expanded) == u"TRUE";

@@ -41,16 +41,19 @@ class TTessalData0 : public TTessalData {
 
   // The entries in load order, for reading.
   const TDatum0Array& Data() const { return FData; }
-  // Test hook: the entries, to change (a fuzzer puts used entries back).
-  TDatum0Array& TEST_Data() { return FData; }
+  // Every entry unused again and the available count as the loads left it,
+  // for a fuzzer that replays its inputs on one character.
+  void PutBack();
 
   // Observer for authoring tools, null unless a tool sets it (the exports
   // never do): receives every condition Answer evaluates, in order. It only
   // watches; the answer is the same with or without it.
-  std::vector<TConditionTrial>* FTrials = nullptr;
+  void SetTrialsObserver(std::vector<TConditionTrial>* Trials) { FTrials = Trials; }
+  const std::vector<TConditionTrial>* TrialsObserver() const { return FTrials; }
 
  private:
   TDatum0Array FData;
+  std::vector<TConditionTrial>* FTrials = nullptr;
   bool ConditionHolds(uint32_t Index) const;
 };
 

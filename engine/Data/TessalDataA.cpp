@@ -29,6 +29,11 @@ void TTessalDataA::LoadFromFile(const std::u16string& FileName) {
                    });
 }
 
+void TTessalDataA::PutBack() {
+  PutBackEntries(FData, [](const TDatumA& d) { return d.LastPattern == kPrior; });
+  SetLastAnswer(u"");
+}
+
 void TTessalDataA::Clear() {
   TTessalData::Clear();
   FData.clear();

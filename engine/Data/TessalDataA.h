@@ -56,8 +56,9 @@ class TTessalDataA : public TTessalData {
 
   // The entries in load order, for reading.
   const TDatumAArray& Data() const { return FData; }
-  // Test hook: the entries, to change (a fuzzer puts used entries back).
-  TDatumAArray& TEST_Data() { return FData; }
+  // Every entry unused again, the available count as the loads left it and
+  // no last answer, for a fuzzer that replays its inputs on one character.
+  void PutBack();
 
  private:
   TDatumAArray FData;

@@ -23,6 +23,10 @@ void TTessalDataB::LoadFromFile(const std::u16string& FileName) {
                    });
 }
 
+void TTessalDataB::PutBack() {
+  PutBackEntries(FData, [](const TDatumB& d) { return d.InputPattern == kPrior; });
+}
+
 void TTessalDataB::Clear() {
   TTessalData::Clear();
   FData.clear();

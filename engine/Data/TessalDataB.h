@@ -49,8 +49,9 @@ class TTessalDataB : public TTessalData {
 
   // The entries in load order, for reading.
   const TDatumBArray& Data() const { return FData; }
-  // Test hook: the entries, to change (a fuzzer puts used entries back).
-  TDatumBArray& TEST_Data() { return FData; }
+  // Every entry unused again and the available count as the loads left it,
+  // for a fuzzer that replays its inputs on one character.
+  void PutBack();
 
  private:
   TDatumBArray FData;

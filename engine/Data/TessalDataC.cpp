@@ -25,10 +25,10 @@ void TTessalDataC::LoadFromFile(const std::u16string& FileName) {
       const std::u16string normalized = NormalizeText(line);
       if (normalized == kEndOfData) {
         static constexpr TFieldKind kKind{u"data set C", 0, 0, u"answer"};
-        if (FDiagnostics != nullptr) TLineCheck{FDiagnostics, FileName, kKind}.AfterEnd(data, i);
+        if (Diagnostics() != nullptr) TLineCheck{Diagnostics(), FileName, kKind}.AfterEnd(data, i);
         return;
       }
-      FSources.Add(static_cast<uint32_t>(data.FirstLine + i));
+      RecordSourceLine(static_cast<uint32_t>(data.FirstLine + i));
       const bool marker = normalized == kPrior;
       add(TDatumC{marker ? std::u16string(kPrior) : line}, marker);
     }
@@ -38,6 +38,11 @@ void TTessalDataC::LoadFromFile(const std::u16string& FileName) {
 void TTessalDataC::Clear() {
   TTessalData::Clear();
   FData.clear();
+  FUnused.clear();  // counted afresh
+}
+
+void TTessalDataC::PutBack() {
+  PutBackEntries(FData, [](const TDatumC& d) { return d.Answer == kPrior; });
   FUnused.clear();  // counted afresh
 }
 

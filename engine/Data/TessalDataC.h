@@ -42,12 +42,9 @@ class TTessalDataC : public TTessalData {
 
   // The entries in load order, for reading.
   const TDatumCArray& Data() const { return FData; }
-  // Test hook: the entries, to change (a fuzzer puts used entries back).
-  // The group counts are made afresh from them at the next Answer.
-  TDatumCArray& TEST_Data() {
-    FUnused.clear();
-    return FData;
-  }
+  // Every entry unused again and the available count as the loads left it,
+  // for a fuzzer that replays its inputs on one character.
+  void PutBack();
 
  private:
   TDatumCArray FData;
@@ -56,7 +53,7 @@ class TTessalDataC : public TTessalData {
   std::u16string Take(uint32_t Index, uint32_t Group);
 
   // Counted from FData after a Clear, whenever a load changed its size and
-  // after the test hook handed the entries out.
+  // after PutBack.
   TPriorityGroups FGroups;
   std::vector<uint32_t> FUnused;  // per group: entries not used
   uint32_t FFirstOpen = 0;        // no group before it has an unused entry

@@ -1,6 +1,6 @@
 #include "Utils/Random.h"
 
-#include "platform/Clock.h"
+#include "platform/Environment.h"
 
 namespace kiv {
 
@@ -21,7 +21,7 @@ uint32_t Below(uint64_t range) {
 
 }  // namespace
 
-void Randomize() { gState = platform::UtcTimeOfDayMs(); }
+void Randomize() { gState = platform::RandomSeedNow(); }
 
 double RandomReal() { return static_cast<double>(NextState()) / 4294967296.0; }
 
@@ -31,9 +31,5 @@ int32_t RandomInt(int32_t n) {
   const uint64_t magnitude = static_cast<uint64_t>(-static_cast<int64_t>(n));
   return -static_cast<int32_t>(Below(magnitude));
 }
-
-uint32_t RandomSeed() { return gState; }
-
-void SetRandomSeed(uint32_t seed) { gState = seed; }
 
 }  // namespace kiv

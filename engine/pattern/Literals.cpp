@@ -72,19 +72,19 @@ class TAnalyzer {
     const TNode& n = FTree[index];
     TInfo info;
     switch (n.Kind) {
-      case TNodeKind::kEmpty:
-      case TNodeKind::kBol:
-      case TNodeKind::kEol:
+      case TNodeKind::Empty:
+      case TNodeKind::Bol:
+      case TNodeKind::Eol:
         info.Exact = TLiteralSet{u""};
         break;
-      case TNodeKind::kLiteral:
+      case TNodeKind::Literal:
         info.Exact = TLiteralSet{std::u16string(1, n.Ch)};
         break;
-      case TNodeKind::kAny:
-      case TNodeKind::kClass:
-      case TNodeKind::kStar:
+      case TNodeKind::Any:
+      case TNodeKind::Class:
+      case TNodeKind::Star:
         break;
-      case TNodeKind::kQuest:
+      case TNodeKind::Quest:
         info.Exact = Analyze(FTree.ChildrenOf(n)[0]).Exact;
         if (info.Exact && info.Exact->size() < kMaxExact) {
           info.Exact->push_back(u"");
@@ -93,16 +93,16 @@ class TAnalyzer {
           info.Exact.reset();
         }
         break;
-      case TNodeKind::kPlus: {
+      case TNodeKind::Plus: {
         TInfo item = Analyze(FTree.ChildrenOf(n)[0]);
         info.Required = std::move(item.Required);
         info.LoopItem = std::move(item.Exact);
         break;
       }
-      case TNodeKind::kConcat:
+      case TNodeKind::Concat:
         info = AnalyzeConcat(n);
         break;
-      case TNodeKind::kAlt:
+      case TNodeKind::Alt:
         info = AnalyzeAlt(n);
         break;
     }
@@ -124,7 +124,7 @@ class TAnalyzer {
     const uint32_t* items = FTree.ChildrenOf(n);
     for (uint32_t i = 0; i < n.Count; ++i) {
       const TNode& child = FTree[items[i]];
-      if (child.Kind == TNodeKind::kLiteral) {  // the common case, without a cross product
+      if (child.Kind == TNodeKind::Literal) {  // the common case, without a cross product
         for (auto& s : run) s.push_back(child.Ch);
         continue;
       }

@@ -39,7 +39,7 @@ class TCompiler {
 
   std::vector<TInst> Run() {
     Emit(FTree.Root);
-    Push(TOp::kMatch);
+    Push(TOp::Match);
     return std::move(FInsts);
   }
 
@@ -47,54 +47,54 @@ class TCompiler {
   uint32_t Pc() const { return static_cast<uint32_t>(FInsts.size()); }
 
   uint32_t Push(TOp op, uint32_t x = 0, uint32_t y = 0) {
-    FInsts.push_back(TInst{op, TTest{TTestKind::kAny, false, 0, 0, 0}, x, y});
+    FInsts.push_back(TInst{op, TTest{TTestKind::Any, false, 0, 0, 0}, x, y});
     return Pc() - 1;
   }
 
-  void PushTest(TTest test) { FInsts[Push(TOp::kConsume)].Test = test; }
+  void PushTest(TTest test) { FInsts[Push(TOp::Consume)].Test = test; }
 
   void Emit(uint32_t index) {
     const TNode& n = FTree[index];
     const uint32_t* kids = FTree.ChildrenOf(n);
     switch (n.Kind) {
-      case TNodeKind::kEmpty:
+      case TNodeKind::Empty:
         break;
-      case TNodeKind::kLiteral:
-        PushTest({TTestKind::kChar, false, n.Ch, 0, 0});
+      case TNodeKind::Literal:
+        PushTest({TTestKind::Char, false, n.Ch, 0, 0});
         break;
-      case TNodeKind::kAny:
-        PushTest({TTestKind::kAny, false, 0, 0, 0});
+      case TNodeKind::Any:
+        PushTest({TTestKind::Any, false, 0, 0, 0});
         break;
-      case TNodeKind::kClass:
-        PushTest({TTestKind::kClass, n.Negated, 0, static_cast<uint16_t>(n.Count), n.First});
+      case TNodeKind::Class:
+        PushTest({TTestKind::Class, n.Negated, 0, static_cast<uint16_t>(n.Count), n.First});
         break;
-      case TNodeKind::kBol:
-        Push(TOp::kBol);
+      case TNodeKind::Bol:
+        Push(TOp::Bol);
         break;
-      case TNodeKind::kEol:
-        Push(TOp::kEol);
+      case TNodeKind::Eol:
+        Push(TOp::Eol);
         break;
-      case TNodeKind::kConcat:
+      case TNodeKind::Concat:
         for (uint32_t i = 0; i < n.Count; ++i) Emit(kids[i]);
         break;
-      case TNodeKind::kAlt:
+      case TNodeKind::Alt:
         EmitAlt(n, kids);
         break;
-      case TNodeKind::kStar: {
-        const uint32_t split = Push(TOp::kSplit, Pc() + 1);
+      case TNodeKind::Star: {
+        const uint32_t split = Push(TOp::Split, Pc() + 1);
         Emit(kids[0]);
-        Push(TOp::kJmp, split);
+        Push(TOp::Jmp, split);
         FInsts[split].Y = Pc();
         break;
       }
-      case TNodeKind::kPlus: {
+      case TNodeKind::Plus: {
         const uint32_t begin = Pc();
         Emit(kids[0]);
-        Push(TOp::kSplit, begin, Pc() + 1);
+        Push(TOp::Split, begin, Pc() + 1);
         break;
       }
-      case TNodeKind::kQuest: {
-        const uint32_t split = Push(TOp::kSplit, Pc() + 1);
+      case TNodeKind::Quest: {
+        const uint32_t split = Push(TOp::Split, Pc() + 1);
         Emit(kids[0]);
         FInsts[split].Y = Pc();
         break;
@@ -105,9 +105,9 @@ class TCompiler {
   void EmitAlt(const TNode& n, const uint32_t* kids) {
     std::vector<uint32_t> jumps;
     for (uint32_t i = 0; i + 1 < n.Count; ++i) {
-      const uint32_t split = Push(TOp::kSplit, Pc() + 1);
+      const uint32_t split = Push(TOp::Split, Pc() + 1);
       Emit(kids[i]);
-      jumps.push_back(Push(TOp::kJmp));
+      jumps.push_back(Push(TOp::Jmp));
       FInsts[split].Y = Pc();
     }
     Emit(kids[n.Count - 1]);
@@ -134,23 +134,23 @@ bool Closure(const std::vector<TInst>& insts, uint32_t pc, uint32_t ctx,
     mark[at] = gen;
     const TInst& inst = insts[at];
     switch (inst.Op) {
-      case TOp::kConsume:
+      case TOp::Consume:
         onTest(at);
         break;
-      case TOp::kSplit:
+      case TOp::Split:
         stack.push_back(inst.Y);
         stack.push_back(inst.X);
         break;
-      case TOp::kJmp:
+      case TOp::Jmp:
         stack.push_back(inst.X);
         break;
-      case TOp::kBol:
+      case TOp::Bol:
         if (ctx & kAtLineStart) stack.push_back(at + 1);
         break;
-      case TOp::kEol:
+      case TOp::Eol:
         if (ctx & kAtLineEnd) stack.push_back(at + 1);
         break;
-      case TOp::kMatch:
+      case TOp::Match:
         return true;
     }
   }
@@ -163,7 +163,7 @@ TMachine::TMachine(const TParseTree& tree)
     : FRanges(tree.Ranges), FCodes(platform::AnsiCodeTable()), FContexts(tree.HasAnchors ? 4 : 1) {
   std::vector<TInst> insts = TCompiler(tree).Run();
   const auto tests = std::count_if(insts.begin(), insts.end(),
-                                   [](const TInst& i) { return i.Op == TOp::kConsume; });
+                                   [](const TInst& i) { return i.Op == TOp::Consume; });
   if (static_cast<uint32_t>(tests) <= kMaxSmallStates) {
     BuildSmall(insts);
   } else {
@@ -174,7 +174,7 @@ TMachine::TMachine(const TParseTree& tree)
 void TMachine::BuildSmall(const std::vector<TInst>& insts) {
   std::vector<uint32_t> stateOf(insts.size(), 0);
   for (uint32_t pc = 0; pc < insts.size(); ++pc) {
-    if (insts[pc].Op != TOp::kConsume) continue;
+    if (insts[pc].Op != TOp::Consume) continue;
     stateOf[pc] = FStateCount++;
     FTests.push_back(insts[pc].Test);
   }
@@ -193,18 +193,18 @@ void TMachine::BuildSmall(const std::vector<TInst>& insts) {
   for (uint32_t ctx = 0; ctx < FContexts; ++ctx) FStart.push_back(closure(0, ctx));
   FNext.reserve(size_t{FStateCount} * FContexts);
   for (uint32_t pc = 0; pc < insts.size(); ++pc) {
-    if (insts[pc].Op != TOp::kConsume) continue;
+    if (insts[pc].Op != TOp::Consume) continue;
     for (uint32_t ctx = 0; ctx < FContexts; ++ctx) FNext.push_back(closure(pc + 1, ctx));
   }
 }
 
 bool TMachine::Matches(const TTest& t, char16_t c) const {
   switch (t.Kind) {
-    case TTestKind::kChar:
+    case TTestKind::Char:
       return c == t.Ch;
-    case TTestKind::kAny:
+    case TTestKind::Any:
       return true;
-    case TTestKind::kClass:
+    case TTestKind::Class:
       break;
   }
   const TRange* begin = FRanges.data() + t.First;

@@ -35,8 +35,8 @@ class TMachine {
   // Heap bytes held by the tables, for measurements.
   size_t MemoryBytes() const;
 
-  enum class TOp : uint8_t { kConsume, kSplit, kJmp, kBol, kEol, kMatch };
-  enum class TTestKind : uint8_t { kChar, kAny, kClass };
+  enum class TOp : uint8_t { Consume, Split, Jmp, Bol, Eol, Match };
+  enum class TTestKind : uint8_t { Char, Any, Class };
 
   // One character test. A class's ranges are Ranges[First .. First+Count).
   struct TTest {
@@ -50,7 +50,7 @@ class TMachine {
   struct TInst {
     TOp Op;
     TTest Test;
-    uint32_t X, Y;  // targets of kSplit (both) and kJmp (X)
+    uint32_t X, Y;  // targets of Split (both) and Jmp (X)
   };
 
  private:

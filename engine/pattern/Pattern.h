@@ -18,17 +18,18 @@
 
 #include <cstddef>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Errors.h"
+
 namespace kiv::pattern {
 
 // A pattern that cannot be parsed. Entries with such patterns never match.
-class EbmREToken : public std::runtime_error {
+class EbmREToken : public ETessalError {
  public:
-  using std::runtime_error::runtime_error;
+  using ETessalError::ETessalError;
 };
 
 // A compiled pattern. Immutable once built; may be shared.

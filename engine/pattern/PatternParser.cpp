@@ -69,7 +69,7 @@ class TParser {
   // Moves the items pushed since base from the scratch stack into one node.
   uint32_t Collect(TNodeKind kind, size_t base) {
     const size_t count = FStack.size() - base;
-    if (count == 0) return Leaf(TNodeKind::kEmpty);
+    if (count == 0) return Leaf(TNodeKind::Empty);
     if (count == 1) {
       const uint32_t only = FStack.back();
       FStack.pop_back();
@@ -91,7 +91,7 @@ class TParser {
       ++FPos;
       FStack.push_back(ParseSeq());
     }
-    return Collect(TNodeKind::kAlt, base);
+    return Collect(TNodeKind::Alt, base);
   }
 
   uint32_t ParseSeq() {
@@ -106,18 +106,18 @@ class TParser {
       }
       FStack.push_back(ParseAtom());
     }
-    return Collect(TNodeKind::kConcat, base);
+    return Collect(TNodeKind::Concat, base);
   }
 
   // Stacked repetitions fold into one: the same one twice is itself, two
   // different ones are "*". So "a****" never deepens the tree.
   uint32_t Repeat(uint32_t item, char16_t op) {
-    const TNodeKind kind = op == u'*'   ? TNodeKind::kStar
-                           : op == u'+' ? TNodeKind::kPlus
-                                        : TNodeKind::kQuest;
+    const TNodeKind kind = op == u'*'   ? TNodeKind::Star
+                           : op == u'+' ? TNodeKind::Plus
+                                        : TNodeKind::Quest;
     TNode& n = FTree.Nodes[item];
-    if (n.Kind == TNodeKind::kStar || n.Kind == TNodeKind::kPlus || n.Kind == TNodeKind::kQuest) {
-      if (n.Kind != kind) n.Kind = TNodeKind::kStar;
+    if (n.Kind == TNodeKind::Star || n.Kind == TNodeKind::Plus || n.Kind == TNodeKind::Quest) {
+      if (n.Kind != kind) n.Kind = TNodeKind::Star;
       return item;
     }
     TNode r;
@@ -136,17 +136,17 @@ class TParser {
       case u'[':
         return ParseClass();
       case u'.':
-        return Leaf(TNodeKind::kAny);
+        return Leaf(TNodeKind::Any);
       case u'^':
         FTree.HasAnchors = true;
-        return Leaf(TNodeKind::kBol);
+        return Leaf(TNodeKind::Bol);
       case u'$':
         FTree.HasAnchors = true;
-        return Leaf(TNodeKind::kEol);
+        return Leaf(TNodeKind::Eol);
       case u'\\':
-        return Leaf(TNodeKind::kLiteral, ParseEscape().Ch);
+        return Leaf(TNodeKind::Literal, ParseEscape().Ch);
       default:
-        return Leaf(TNodeKind::kLiteral, c);
+        return Leaf(TNodeKind::Literal, c);
     }
   }
 
@@ -224,7 +224,7 @@ class TParser {
   // page 932 codes, and one whose end has no code spans nothing.
   uint32_t ParseClass() {
     TNode n;
-    n.Kind = TNodeKind::kClass;
+    n.Kind = TNodeKind::Class;
     if (!AtEnd() && Peek() == u'^') {
       n.Negated = true;
       ++FPos;
@@ -255,7 +255,7 @@ class TParser {
       const uint32_t key = ClassKey(lo.Ch);
       ranges.push_back({key, key});
     }
-    if (!n.Negated && oneChar && onlyChar) return Leaf(TNodeKind::kLiteral, *onlyChar);
+    if (!n.Negated && oneChar && onlyChar) return Leaf(TNodeKind::Literal, *onlyChar);
     Merge(ranges);
     n.First = static_cast<uint32_t>(FTree.Ranges.size());
     n.Count = static_cast<uint32_t>(ranges.size());

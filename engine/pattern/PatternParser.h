@@ -73,21 +73,21 @@
 namespace kiv::pattern {
 
 enum class TNodeKind : uint8_t {
-  kEmpty,    // matches the empty text
-  kLiteral,  // Ch
-  kAny,
-  kClass,  // Ranges[First .. First+Count), Negated
-  kBol,
-  kEol,
-  kConcat,  // Children[First .. First+Count)
-  kAlt,     // Children[First .. First+Count)
-  kStar,    // Children[First]
-  kPlus,
-  kQuest,
+  Empty,    // matches the empty text
+  Literal,  // Ch
+  Any,
+  Class,  // Ranges[First .. First+Count), Negated
+  Bol,
+  Eol,
+  Concat,  // Children[First .. First+Count)
+  Alt,     // Children[First .. First+Count)
+  Star,    // Children[First]
+  Plus,
+  Quest,
 };
 
 struct TNode {
-  TNodeKind Kind = TNodeKind::kEmpty;
+  TNodeKind Kind = TNodeKind::Empty;
   bool Negated = false;
   char16_t Ch = 0;
   uint32_t First = 0;

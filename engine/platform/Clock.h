@@ -11,28 +11,17 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 namespace kiv::platform {
 
-// The current local date and time as a date-time value, to the millisecond.
+// The current local date and time as a date-time value, to the millisecond:
+// the clock of the environment in force (platform/Environment.h).
 double NowLocal();
-
-// The time of day in UTC in milliseconds (0 .. 86'399'999), used to reseed
-// the pseudo-random generator.
-uint32_t UtcTimeOfDayMs();
 
 // The date-time value of `days`, a day count since 1899-12-30 00:00 on a
 // straight time line: unchanged from that midnight on, the time of day
-// counted forward from its own day's midnight before it. Both sides of the
-// clock build their readings through it.
+// counted forward from its own day's midnight before it. NowLocal builds
+// every reading through it.
 double EncodeStraightDays(double days);
-
-// Test hook (internal, not exported): while set, the system clock is taken to
-// show these values. localNow is the local wall-clock time as days since
-// 1899-12-30 00:00 on a straight time line (1800-06-15 12:00 is -36356.5);
-// NowLocal encodes it as it encodes every reading, so from 1899-12-30 on it
-// answers localNow itself. UtcTimeOfDayMs answers utcTimeOfDayMs.
-void SetClockForTesting(std::optional<double> localNow, std::optional<uint32_t> utcTimeOfDayMs);
 
 }  // namespace kiv::platform

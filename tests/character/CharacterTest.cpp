@@ -14,6 +14,7 @@
 #include "Character/Character.h"
 #include "CharacterFolder.h"
 #include "Errors.h"
+#include "platform/Environment.h"
 #include "platform/posix/FileCalls.h"
 
 namespace kiv {
@@ -400,7 +401,7 @@ TEST_F(CharacterTest, VariablesFileIsNeverACharacterOrDataFile) {
     auto alice = std::make_unique<TCharacter>(folder.File(c.characterFile));
     EXPECT_FALSE(alice->KeepsVariables());
     EXPECT_EQ(alice->LoadWarnings(),
-              std::vector<std::string>{TCharacter::VariablesFileIsASourceWarning});
+              std::vector<std::string>{TCharacter::kVariablesFileIsASourceWarning});
     EXPECT_EQ(alice->TextVar[50], u"");
     alice->NumVar[50] = 1;
     alice->TextVar[50] = u"kept?";
@@ -492,20 +493,23 @@ TEST_F(CharacterTest, VariablesFileWithAHugeTailIsReadOnlyToItsLastLine) {
   dir.WriteBytes("alice.tvs", bytes);
   static size_t bytesRead;
   bytesRead = 0;
-  platform::TFileCalls& calls = platform::FileCallsForTesting();
+  static platform::TFileCalls calls = platform::DefaultFileCalls();
   calls.Read = [](int fd, void* buffer, size_t size) {
     const ssize_t n = platform::DefaultFileCalls().Read(fd, buffer, size);
     if (n > 0) bytesRead += static_cast<size_t>(n);
     return n;
   };
+  platform::TEnvironment counting = platform::CurrentEnvironment();
+  counting.FileCalls = &calls;
+  const platform::TEnvironment outer = platform::ReplaceEnvironment(counting);
   std::unique_ptr<TCharacter> alice;
   try {
     alice = Load();
   } catch (...) {
-    calls = platform::DefaultFileCalls();
+    platform::ReplaceEnvironment(outer);
     throw;
   }
-  calls = platform::DefaultFileCalls();
+  platform::ReplaceEnvironment(outer);
   EXPECT_EQ(alice->TextVar[50], u"kept");
   EXPECT_EQ(alice->NumVar[50], 2.5);
   EXPECT_TRUE(alice->FlagVar[99]);

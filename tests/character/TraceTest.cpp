@@ -49,7 +49,7 @@ TEST(TraceTest, NamesTheSetTheEntryAndTheMarks) {
   EXPECT_TRUE(trace.Last->NothingSaid);
   EXPECT_EQ(trace.Last->DataSet, -1);
   // The sets are left unwatched after each turn.
-  for (TTessalData* set : c.DataSets()) EXPECT_EQ(set->FChoice, nullptr);
+  for (const TTessalData* set : c.DataSets()) EXPECT_EQ(set->ChoiceObserver(), nullptr);
 }
 
 // The conditions are recorded as they ran, not expanded again: the counter
@@ -91,7 +91,7 @@ TEST(TraceTest, RecordsEachConditionAsItExpandedAndTheSetsAsked) {
   EXPECT_EQ(trace.Last->Choices[dsData02].Entry, -1);
   EXPECT_EQ(trace.Last->LastAnswer, U("B"));
   for (int set : {dsData01, dsData02}) {
-    EXPECT_EQ(traced.Data0(static_cast<TDataSet>(set)).FTrials, nullptr);
+    EXPECT_EQ(traced.Data0(static_cast<TDataSet>(set)).TrialsObserver(), nullptr);
   }
 }
 

@@ -43,12 +43,12 @@ TEST(Sources, EveryEntryKnowsItsFileAndLineAcrossFiles) {
   const uint32_t lines[] = {2, 4, 5, 1};
   const std::u16string* files2[] = {&first, &first, &first, &second};
   for (uint32_t i = 0; i < 4; ++i) {
-    const auto source = set.FSources.SourceOf(i);
+    const auto source = set.Sources().SourceOf(i);
     ASSERT_NE(source.File, nullptr);
     EXPECT_EQ(*source.File, *files2[i]) << i;
     EXPECT_EQ(source.Line, lines[i]) << i;
   }
-  EXPECT_EQ(set.FSources.SourceOf(4).File, nullptr);
+  EXPECT_EQ(set.Sources().SourceOf(4).File, nullptr);
 }
 
 TEST(Sources, LinesOfAnEncipheredFileCountItsHeader) {
@@ -58,8 +58,8 @@ TEST(Sources, LinesOfAnEncipheredFileCountItsHeader) {
   TTessalDataC set(false, Identity());
   set.LoadFromFile(files.Path("enc.txt"));
   ASSERT_EQ(set.Data().size(), 2u);
-  EXPECT_EQ(set.FSources.SourceOf(0).Line, 2u);
-  EXPECT_EQ(set.FSources.SourceOf(1).Line, 3u);
+  EXPECT_EQ(set.Sources().SourceOf(0).Line, 2u);
+  EXPECT_EQ(set.Sources().SourceOf(1).Line, 3u);
 }
 
 TEST(Choice, AnswerTellsWhichEntryOfWhichGroupAmongHowMany) {
@@ -67,7 +67,7 @@ TEST(Choice, AnswerTellsWhichEntryOfWhichGroupAmongHowMany) {
   TTessalDataB b(false, Identity());
   b.LoadFromFile(files.Write("b.txt", {"ねこ,1", "{PRIOR},-", "ね,2", "ね,3"}));
   TChoice choice;
-  b.FChoice = &choice;
+  b.SetChoiceObserver(&choice);
   EXPECT_EQ(b.Answer(Said("ねこ")), u"1");
   EXPECT_EQ(choice.Entry, 0);
   EXPECT_EQ(choice.Group, 0u);
@@ -79,14 +79,14 @@ TEST(Choice, AnswerTellsWhichEntryOfWhichGroupAmongHowMany) {
 
   TTessalData0 control(false, Identity());
   control.LoadFromFile(files.Write("c.txt", {"false,1", "{PRIOR},-", "true,2"}));
-  control.FChoice = &choice;
+  control.SetChoiceObserver(&choice);
   EXPECT_EQ(control.Answer(u""), u"2");
   EXPECT_EQ(choice.Entry, 2);
   EXPECT_EQ(choice.Group, 1u);
 
   TTessalDataC c(true, Identity());
   c.LoadFromFile(files.Write("cc.txt", {"x", "{PRIOR}", "y"}));
-  c.FChoice = &choice;
+  c.SetChoiceObserver(&choice);
   c.Answer(u"");
   EXPECT_EQ(choice.Entry, 0);
   c.Answer(u"");
@@ -95,7 +95,7 @@ TEST(Choice, AnswerTellsWhichEntryOfWhichGroupAmongHowMany) {
 
   TTessalDataA a(false, Identity());
   a.LoadFromFile(files.Write("a.txt", {".*,ね,1"}));
-  a.FChoice = &choice;
+  a.SetChoiceObserver(&choice);
   EXPECT_EQ(a.Answer(Said("ね")), u"1");
   EXPECT_EQ(choice.Entry, 0);
 }
@@ -106,7 +106,7 @@ TEST(Diagnostics, TheLoaderReportsWhatItPassesOver) {
                                           "{ENDOFDATA},-", "late,x"});
   Collect sink;
   TTessalDataB set(false, Identity());
-  set.FDiagnostics = &sink;
+  set.SetDiagnostics(&sink);
   set.LoadFromFile(path);
   EXPECT_EQ(sink.Lines, (std::vector<int32_t>{2, 3, 4, 5, 6, 8}));
   ASSERT_EQ(sink.Messages.size(), 6u);
@@ -128,7 +128,7 @@ TEST(Diagnostics, APatternFaultNamesItsColumnInTheFieldAsWritten) {
   const auto path = files.Write("b.txt", {"##)x,y"});
   Collect sink;
   TTessalDataB set(false, Identity());
-  set.FDiagnostics = &sink;
+  set.SetDiagnostics(&sink);
   set.LoadFromFile(path);
   ASSERT_EQ(sink.Messages.size(), 1u);
   EXPECT_EQ(sink.Messages[0],
@@ -141,7 +141,7 @@ TEST(Diagnostics, FilesNotInCodePage932) {
   files.Dir().WriteBytes("bad.txt", "ok,x\r\ny,\x82\r\n");  // a lone lead byte
   Collect sink;
   TTessalDataB set(false, Identity());
-  set.FDiagnostics = &sink;
+  set.SetDiagnostics(&sink);
   set.LoadFromFile(files.Path("bad.txt"));
   ASSERT_EQ(sink.Lines, (std::vector<int32_t>{2}));
   EXPECT_NE(sink.Messages[0].find("not valid code page 932"), std::string::npos);

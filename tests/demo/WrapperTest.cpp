@@ -230,6 +230,26 @@ class WrapperTest : public QObject {
     QCOMPARE(UnicodeToAnsi(Ja("한").toStdU16String()), std::string("?"));
   }
 
+  // Where iconv's CP932 is not Windows' conversion, which the engine's tables
+  // are, the window shows what demo/platform/CodePage.h says.
+  void CodePageDiffersFromTheEngineAsDocumented() {
+    using kivdemo::platform::AnsiToUnicode;
+    using kivdemo::platform::UnicodeToAnsi;
+    const auto decoded = [](const std::string& bytes) {
+      return QString::fromStdU16String(AnsiToUnicode(bytes));
+    };
+    // Bytes the engine reads as U+0080, U+F8F0 and U+F8F3.
+    QCOMPARE(decoded(std::string("\x80\xA0\xFF", 3)), Ja("・・・"));
+    // A lead byte before a byte that cannot end a pair, one "・" for the engine.
+    QCOMPARE(decoded(std::string("\x81\x31", 2)), Ja("・1"));
+    // Windows' best-fit look-alikes, which the engine writes too.
+    QCOMPARE(UnicodeToAnsi(Ja("é«").toStdU16String()), std::string("??"));
+    QCOMPARE(kiv::test::Ansi("é«"), std::string("e\x81\xE1"));
+    // The JIS table's wave dash, which Windows and the engine cannot write.
+    QCOMPARE(UnicodeToAnsi(Ja("〜").toStdU16String()), std::string("\x81\x60"));
+    QCOMPARE(kiv::test::Ansi("〜"), std::string("?"));
+  }
+
   // --- dates ---
   void DateTextReadsYearMonthDay_data() {
     QTest::addColumn<QString>("text");

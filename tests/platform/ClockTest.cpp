@@ -3,20 +3,39 @@
 #include <cmath>
 
 #include "platform/Clock.h"
+#include "platform/Environment.h"
 #include "support/TestSupport.h"
 
 namespace kiv::platform {
 namespace {
 
-TEST(Clock, TestHookFixesBothReadingsUntilReleased) {
+TEST(Clock, TheEnvironmentFixesBothReadingsUntilPutBack) {
   {
     test::FixedClock clock(38053.378495, 12'345'678);
     EXPECT_EQ(NowLocal(), 38053.378495);
-    EXPECT_EQ(UtcTimeOfDayMs(), 12'345'678u);
+    EXPECT_EQ(RandomSeedNow(), 12'345'678u);
   }
-  // Released: the system clock again, some day after 2020-01-01.
+  // Put back: the system clock again, some day after 2020-01-01.
   EXPECT_GT(NowLocal(), 43831.0);
-  EXPECT_LT(UtcTimeOfDayMs(), 86'400'000u);
+  EXPECT_LT(RandomSeedNow(), 86'400'000u);
+}
+
+// Each replacement hands back the one it replaced, so nested ones unwind to
+// the system's, and what one leaves unset is read from the system.
+TEST(Clock, ReplacementsNestAndLeaveTheUnsetReadingsToTheSystem) {
+  const TEnvironment outer = ReplaceEnvironment({.LocalNow = 1.5});
+  EXPECT_FALSE(outer.LocalNow || outer.RandomSeed || outer.FileCalls != nullptr);
+  EXPECT_EQ(NowLocal(), 1.5);
+  EXPECT_LT(RandomSeedNow(), 86'400'000u);
+  {
+    test::FixedClock clock(2.25, 7);
+    EXPECT_EQ(NowLocal(), 2.25);
+    EXPECT_EQ(RandomSeedNow(), 7u);
+  }
+  EXPECT_EQ(NowLocal(), 1.5);
+  const TEnvironment replaced = ReplaceEnvironment(outer);
+  EXPECT_EQ(replaced.LocalNow, 1.5);
+  EXPECT_GT(NowLocal(), 43831.0);
 }
 
 // Before 1899-12-30 the integral part counts back and the fraction is the

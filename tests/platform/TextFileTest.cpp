@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Errors.h"
+#include "platform/Environment.h"
 #include "platform/Path.h"
 #include "platform/TemporaryFiles.h"
 #include "platform/TextFile.h"
@@ -226,14 +227,17 @@ TEST_F(TextFileTest, ReadingTheFirstLinesStopsAfterThem) {
   dir.WriteBytes("long.txt", "one\r\ntwo\rthree\nfour\r\n" + std::string(4 << 20, '\n'));
   static size_t bytesRead;
   bytesRead = 0;
-  TFileCalls& calls = FileCallsForTesting();
+  static TFileCalls calls = DefaultFileCalls();
   calls.Read = [](int fd, void* buffer, size_t size) {
     const ssize_t n = DefaultFileCalls().Read(fd, buffer, size);
     if (n > 0) bytesRead += static_cast<size_t>(n);
     return n;
   };
+  TEnvironment counting = CurrentEnvironment();
+  counting.FileCalls = &calls;
+  const TEnvironment outer = ReplaceEnvironment(counting);
   const TStringList head = ReadLines(dir.File("long.txt"), 3);
-  calls = DefaultFileCalls();
+  ReplaceEnvironment(outer);
   EXPECT_EQ(head, (TStringList{"one", "two", "three"}));
   EXPECT_LT(bytesRead, size_t{1} << 20);
   EXPECT_EQ(ReadLines(dir.File("long.txt"), 5), (TStringList{"one", "two", "three", "four", ""}));

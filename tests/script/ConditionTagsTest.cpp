@@ -52,7 +52,7 @@ TEST_F(ConditionTagsTest, BadVariableNumbersChangeNothing) {
                             "{COUNT-1:5}", "{COUNT#1}", "{FLAG-1!}", "{FLAGxx:TRUE}"}) {
     SCOPED_TRACE(input);
     EXPECT_EQ(Utf8(Expand(input)), input);
-    for (int i = 0; i < TCharacterState::VariableCount; ++i) {
+    for (int i = 0; i < TCharacterState::kVariableCount; ++i) {
       EXPECT_EQ(State.TextVar[i], u"");
       EXPECT_EQ(State.NumVar[i], 0);
       EXPECT_FALSE(State.FlagVar[i]);

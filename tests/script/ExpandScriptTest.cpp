@@ -74,7 +74,7 @@ TEST_F(ExpandScriptTest, SelfReproducingVariableStopsAtTheEvaluationBound) {
   // round the bound cuts short stays as written.
   State.TextVar[2] = u"{COUNT01++}{MEMO02}";
   const std::u16string result = Expand(u"{MEMO02}");
-  const int rounds = MaxTagEvaluations / 2;
+  const int rounds = kMaxTagEvaluations / 2;
   EXPECT_EQ(State.NumVar[1], rounds);
   std::u16string expected;
   for (int i = 0; i <= rounds; ++i) expected += u"{COUNT01++}";
@@ -121,16 +121,16 @@ TEST_F(ExpandScriptTest, TextAfterTheEvaluationBoundIsKeptUnexpanded) {
   for (int i = 0; i < 100'000; ++i) block += u"{+1|1}";
   State.TextVar[1] = block;
   const std::u16string result = Expand(u"{MEMO01}{MEMO01}{MEMO01}|end{BR}");
-  // Four closing braces written, so MaxTagEvaluations + 4 evaluations: the
+  // Four closing braces written, so kMaxTagEvaluations + 4 evaluations: the
   // three reads, then the sums until the bound; the rest stays as written.
-  const size_t sums = MaxTagEvaluations + 4 - 3;
+  const size_t sums = kMaxTagEvaluations + 4 - 3;
   ASSERT_EQ(sums, 250'001u);
   EXPECT_EQ(result.substr(0, sums), std::u16string(sums, u'2'));
   EXPECT_EQ(result.substr(sums), block.substr(6 * (sums - 200'000)) + u"|end{BR}");
 }
 
 TEST_F(ExpandScriptTest, EveryTagWrittenInTheInputIsEvaluated) {
-  const int tags = MaxTagEvaluations + 10;
+  const int tags = kMaxTagEvaluations + 10;
   std::u16string script;
   for (int i = 0; i < tags; ++i) script += u"{COUNT01++}";
   EXPECT_EQ(Expand(script), script);
@@ -144,7 +144,7 @@ TEST_F(ExpandScriptTest, ScriptizeLoopStops) {
   const std::u16string result = Expand(u"{SCRIPTIZE:{MEMO01}}");
   // Each round reads MEMO01 and SCRIPTIZE: once and leaves one "x"; the
   // read of MEMO01 the bound refuses stays as written.
-  const size_t rounds = (MaxTagEvaluations + 2) / 2;
+  const size_t rounds = (kMaxTagEvaluations + 2) / 2;
   EXPECT_EQ(result, std::u16string(rounds, u'x') + u"{SCRIPTIZE:{MEMO01}}");
 
   // A loop that counts: one remnant per count, then the read the bound
@@ -162,20 +162,20 @@ TEST_F(ExpandScriptTest, GrowingValueStopsAtTheInsertionBound) {
   State.TextVar[1] = std::u16string(1000, u'x') + u"{MEMO01}";
   const std::u16string result = Expand(u"{MEMO01}tail");
   // The read whose value would pass the bound stays as written.
-  const size_t xs = MaxInsertedUnits / 1008 * 1000;
+  const size_t xs = kMaxInsertedUnits / 1008 * 1000;
   EXPECT_EQ(result, std::u16string(xs, u'x') + u"{MEMO01}tail");
 
   // A doubling variable is bounded as well.
   State.TextVar[2] = u"y";
   State.TextVar[3] = u"{MEMO02+{MEMO02}}{MEMO03}";
   Expand(u"{MEMO03}");
-  EXPECT_LE(State.TextVar[2].size(), 2 * MaxInsertedUnits);
+  EXPECT_LE(State.TextVar[2].size(), 2 * kMaxInsertedUnits);
 
   // Many reads of a fixed value: the reads after the bound stay as written.
   State.TextVar[4] = std::u16string(1000, u'w');
-  const size_t passed = MaxInsertedUnits / 1000;
+  const size_t passed = kMaxInsertedUnits / 1000;
   const std::string out = Run(Repeat("{MEMO04}", 2 * passed) + "END");
-  EXPECT_EQ(out, std::string(MaxInsertedUnits, 'w') + Repeat("{MEMO04}", passed) + "END");
+  EXPECT_EQ(out, std::string(kMaxInsertedUnits, 'w') + Repeat("{MEMO04}", passed) + "END");
 }
 
 TEST_F(ExpandScriptTest, DoublingValueThroughScriptizeStopsAtTheInsertionBound) {
@@ -191,12 +191,12 @@ TEST_F(ExpandScriptTest, DoublingValueThroughScriptizeStopsAtTheInsertionBound) 
 TEST_F(ExpandScriptTest, ResultTooLongToInsertStays) {
   test::TempDir dir;
   State.FDataFolder = U(dir.Path().string() + "/");
-  dir.WriteBytes("Result.txt", std::string(MaxInsertedUnits + 1, 'a') + "\r\nline 2\r\n");
+  dir.WriteBytes("Result.txt", std::string(kMaxInsertedUnits + 1, 'a') + "\r\nline 2\r\n");
   EXPECT_EQ(Run("{RESULT}"), "{RESULT}");
   EXPECT_TRUE(std::filesystem::exists(dir.Path() / "Result.txt"));
 
-  dir.WriteBytes("Result.txt", std::string(MaxInsertedUnits, 'a') + "\r\n");
-  EXPECT_EQ(Run("{RESULT}").size(), MaxInsertedUnits);
+  dir.WriteBytes("Result.txt", std::string(kMaxInsertedUnits, 'a') + "\r\n");
+  EXPECT_EQ(Run("{RESULT}").size(), kMaxInsertedUnits);
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "Result.txt"));
 }
 

@@ -177,7 +177,7 @@ void ExpectExpandsSafely(TCharacterState& state, const std::u16string& script) {
     ADD_FAILURE() << "an exception escaped for " << Escaped(script);
     return;
   }
-  EXPECT_LE(result.size(), script.size() + MaxInsertedUnits) << Escaped(script);
+  EXPECT_LE(result.size(), script.size() + kMaxInsertedUnits) << Escaped(script);
 }
 
 TEST(ScriptRobustness, RandomScriptsExpandWithinBounds) {

@@ -2,10 +2,10 @@
 // (open, read, write, fsync, close, rename) fails with EIO, writes only half
 // of what it was given, or ends the process right there (for a child made
 // with fork); and, for every call, the state of the file system: a folder
-// that refuses new files, a full disk. Installed through the layer's table of
-// calls
-// (platform/posix/FileCalls.h) for the lifetime of a TFaultPlan; the tests that
-// use it are single-threaded while a plan is in force.
+// that refuses new files, a full disk. A TFaultPlan puts its table of the
+// layer's calls (platform/posix/FileCalls.h) in force through the environment
+// (platform/Environment.h) for its lifetime; the tests that use it are
+// single-threaded while a plan is in force.
 // Header-only, so each test program uses it without linking another.
 #pragma once
 
@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/Environment.h"
 #include "platform/posix/FileCalls.h"
 
 namespace kiv::test {
@@ -49,7 +50,7 @@ class TFaultPlan {
   // run normally, in the file system given.
   TFaultPlan(TCall call, int nth, TFault fault, TFileSystem fileSystem = {}) {
     State() = {call, nth, fault, 0, false, fileSystem};
-    platform::TFileCalls& calls = platform::FileCallsForTesting();
+    static platform::TFileCalls calls = platform::DefaultFileCalls();
     calls.Open = [](const char* path, int flags, mode_t mode) {
       const auto& d = platform::DefaultFileCalls();
       if (Hit(TCall::Open)) return Failed<int>();
@@ -89,8 +90,11 @@ class TFaultPlan {
     calls.Rename = [](const char* from, const char* to) {
       return Hit(TCall::Rename) ? Failed<int>() : platform::DefaultFileCalls().Rename(from, to);
     };
+    platform::TEnvironment faulty = platform::CurrentEnvironment();
+    faulty.FileCalls = &calls;
+    FOuter = platform::ReplaceEnvironment(faulty);
   }
-  ~TFaultPlan() { platform::FileCallsForTesting() = platform::DefaultFileCalls(); }
+  ~TFaultPlan() { platform::ReplaceEnvironment(FOuter); }
   TFaultPlan(const TFaultPlan&) = delete;
   TFaultPlan& operator=(const TFaultPlan&) = delete;
 
@@ -106,6 +110,7 @@ class TFaultPlan {
     bool Struck;
     TFileSystem FileSystem;
   };
+  platform::TEnvironment FOuter;
   static TState& State() {
     static TState state{};
     return state;

@@ -100,19 +100,19 @@ class TReferenceMatcher {
     const bool more = start < FText.size();
     const uint32_t* children = FTree.ChildrenOf(node);
     switch (node.Kind) {
-      case TNodeKind::kEmpty:
+      case TNodeKind::Empty:
         return {start};
-      case TNodeKind::kLiteral:
+      case TNodeKind::Literal:
         return more && FText[start] == node.Ch ? TEnds{start + 1} : TEnds{};
-      case TNodeKind::kAny:
+      case TNodeKind::Any:
         return more ? TEnds{start + 1} : TEnds{};
-      case TNodeKind::kClass:
+      case TNodeKind::Class:
         return more && InClass(node, FText[start]) ? TEnds{start + 1} : TEnds{};
-      case TNodeKind::kBol:
+      case TNodeKind::Bol:
         return AtLineStart(start) ? TEnds{start} : TEnds{};
-      case TNodeKind::kEol:
+      case TNodeKind::Eol:
         return AtLineEnd(start) ? TEnds{start} : TEnds{};
-      case TNodeKind::kConcat: {
+      case TNodeKind::Concat: {
         TEnds at{start};
         for (uint32_t i = 0; i < node.Count && !at.empty(); ++i) {
           TEnds next;
@@ -121,19 +121,19 @@ class TReferenceMatcher {
         }
         return at;
       }
-      case TNodeKind::kAlt: {
+      case TNodeKind::Alt: {
         TEnds all;
         for (uint32_t i = 0; i < node.Count; ++i) Merge(all, Ends(children[i], start));
         return all;
       }
-      case TNodeKind::kQuest: {
+      case TNodeKind::Quest: {
         TEnds ends = Ends(children[0], start);
         Merge(ends, {start});
         return ends;
       }
-      case TNodeKind::kStar:
+      case TNodeKind::Star:
         return Closure(children[0], {start});
-      case TNodeKind::kPlus:
+      case TNodeKind::Plus:
         return Closure(children[0], Ends(children[0], start));
     }
     return {};

@@ -8,7 +8,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/Path.h"
 
@@ -95,11 +94,15 @@ std::string TempDir::ReadBytes(const std::string& relative) const {
   return ss.str();
 }
 
-FixedClock::FixedClock(double localNow, uint32_t utcTimeOfDayMs) {
-  platform::SetClockForTesting(localNow, utcTimeOfDayMs);
+FixedClock::FixedClock(double localNow, uint32_t randomSeed)
+    : FOuter(platform::CurrentEnvironment()) {
+  platform::TEnvironment fixed = FOuter;
+  fixed.LocalNow = localNow;
+  fixed.RandomSeed = randomSeed;
+  platform::ReplaceEnvironment(fixed);
 }
 
-FixedClock::~FixedClock() { platform::SetClockForTesting(std::nullopt, std::nullopt); }
+FixedClock::~FixedClock() { platform::ReplaceEnvironment(FOuter); }
 
 bool RunWithoutPrivileges(const std::function<bool()>& check) {
   if (::geteuid() != 0) return check();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Environment.h"
+
 namespace kiv::test {
 
 // UTF-8 source text to the engine's UTF-16 and to code page 932 bytes.
@@ -39,14 +41,21 @@ class TempDir {
   std::filesystem::path FPath;
 };
 
-// Fixes the clock (and so the random seed) for the lifetime of the object.
-// localNow is the local time the system clock shows, as days since
-// 1899-12-30 on a straight time line (see platform/Clock.h): the date-time
-// value the engine reads is localNow itself from that date on.
+// Fixes the clock and the random source of the environment for the lifetime
+// of the object, and then puts the environment before it back. localNow is
+// the local time the clock shows, as days since 1899-12-30 on a straight time
+// line (see platform/Environment.h): the date-time value the engine reads is
+// localNow itself from that date on. randomSeed is the state the generator
+// takes whenever it reseeds, as the UTC time of day in milliseconds would be.
 class FixedClock {
  public:
-  FixedClock(double localNow, uint32_t utcTimeOfDayMs);
+  FixedClock(double localNow, uint32_t randomSeed);
   ~FixedClock();
+  FixedClock(const FixedClock&) = delete;
+  FixedClock& operator=(const FixedClock&) = delete;
+
+ private:
+  platform::TEnvironment FOuter;
 };
 
 // Runs the check where file permissions bind: as root, in a child process

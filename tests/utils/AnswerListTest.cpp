@@ -13,10 +13,14 @@ namespace {
 
 TEST(TAnswerList, EmptyListChoosesZeroAndLeavesTheGeneratorAlone) {
   TAnswerList list(4);
-  SetRandomSeed(12345);
+  {
+    test::FixedClock clock(0, 12345);
+    Randomize();
+  }
   EXPECT_EQ(list.Choose(), 0u);
   EXPECT_EQ(list.Count(), 0);
-  EXPECT_EQ(RandomSeed(), 12345u);
+  // The next draw still follows from 12345: the generator was left alone.
+  EXPECT_EQ(RandomReal(), static_cast<uint32_t>(12345ull * 134775813ull + 1) / 4294967296.0);
 }
 
 TEST(TAnswerList, SingleCandidateIsAlwaysChosen) {
@@ -38,9 +42,9 @@ TEST(TAnswerList, GrowsByBlocksAndChoosesByTheReseededDraw) {
     EXPECT_EQ(list.Count(), 250);
     for (uint32_t ms : {0u, 1u, 86399999u, 4242u}) {
       test::FixedClock clock(0, ms);
-      SetRandomSeed(ms);
+      Randomize();
       const uint32_t expected = 1000 + uint32_t(RandomInt(250));
-      SetRandomSeed(99);  // Choose must reseed, not continue from here.
+      RandomInt(250);  // Choose must reseed, not continue from here.
       EXPECT_EQ(list.Choose(), expected);
     }
   }

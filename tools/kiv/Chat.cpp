@@ -23,6 +23,7 @@
 #include "Utils/TextUtils.h"
 #include "WhyNot.h"
 #include "platform/Clock.h"
+#include "platform/Environment.h"
 
 namespace kivtool {
 
@@ -359,7 +360,7 @@ int RunChat(int Argc, char** Argv) {
 
   std::optional<TTranscriptWriter> record;
   if (auto file = args.Value("record")) {
-    if (!settings.Seed) settings.Seed = kiv::platform::UtcTimeOfDayMs();
+    if (!settings.Seed) settings.Seed = kiv::platform::RandomSeedNow();
     if (!settings.Now) settings.Now = kiv::platform::NowLocal();
     record.emplace(*file);
   }
@@ -383,7 +384,7 @@ int RunChat(int Argc, char** Argv) {
                     "; play it with: kiv replay CHARACTER-FILE THIS-FILE");
     for (const auto& [name, value] : SettingsAsOptions(settings)) record->Option(name, value);
     const TVariables v = session.Variables();
-    for (int i = 0; i < kiv::TCharacterState::VariableCount; ++i) {
+    for (int i = 0; i < kiv::TCharacterState::kVariableCount; ++i) {
       const std::u16string nn = (i < 10 ? u"0" : u"") + Decimal(i);
       if (!v.Text[i].empty()) record->Variable(u"MEMO" + nn, v.Text[i]);
       if (v.Number[i] != 0) record->Variable(u"COUNT" + nn, kiv::RealToText(v.Number[i]));

@@ -28,7 +28,7 @@ struct TUser {
 
 class TCharacterState {
  public:
-  static constexpr int VariableCount = 100;
+  static constexpr int kVariableCount = 100;
 
   TCharacterState();
   virtual ~TCharacterState();
@@ -52,9 +52,9 @@ class TCharacterState {
   std::u16string FOperateMessage;  // normalised, marked input of the latest
                                    // Think that consulted a control set, the
                                    // user's part as data (full-width braces)
-  std::array<std::u16string, VariableCount> TextVar;
-  std::array<double, VariableCount> NumVar{};
-  std::array<bool, VariableCount> FlagVar{};
+  std::array<std::u16string, kVariableCount> TextVar;
+  std::array<double, kVariableCount> NumVar{};
+  std::array<bool, kVariableCount> FlagVar{};
   std::u16string FPrevAnswer;  // normalised answer of the Think before last
   std::u16string FLastInput;   // input of the latest Think, as received but
                                // as data: braces, brackets full-width

@@ -30,7 +30,7 @@ const std::u16string kTrue = u"TRUE";
 // The two characters at `at` (1-based) as a variable number 0..99.
 int VariableNumber(const TTag& tag, int at) {
   const int32_t nn = TextToInteger(Sub(tag.N, at, at + 1));
-  if (nn < 0 || nn >= TCharacterState::VariableCount) {
+  if (nn < 0 || nn >= TCharacterState::kVariableCount) {
     throw ETessalTagFailure("variable number out of range");
   }
   return nn;

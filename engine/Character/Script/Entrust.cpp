@@ -25,7 +25,7 @@ void TEntrust::WaitFor() { FThread.Join(); }
 void TEntrust::Execute() {
   platform::TWaitResult result = platform::TWaitResult::TimedOut;
   while (result == platform::TWaitResult::TimedOut && !FTerminated) {
-    result = FProcess.WaitFor(WaitPeriodMs);
+    result = FProcess.WaitFor(kWaitPeriodMs);
   }
   if (result != platform::TWaitResult::TimedOut) FProgramEnded = true;
   FProcess.Close();

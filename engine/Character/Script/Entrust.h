@@ -29,7 +29,7 @@ class TEntrust {
  public:
   using TOnDone = std::function<void()>;
 
-  static constexpr int WaitPeriodMs = 100;
+  static constexpr int kWaitPeriodMs = 100;
 
   // A watcher of `process` that keeps the callback and the handle. A
   // suspended watcher runs only once Start is called.

@@ -33,7 +33,7 @@ class TExpansion {
       : FCharacter(character),
         FNow(platform::NowLocal()),
         FUnread(text.rbegin(), text.rend()),
-        FMaxEvaluations(MaxTagEvaluations + std::count(text.begin(), text.end(), u'}')) {}
+        FMaxEvaluations(kMaxTagEvaluations + std::count(text.begin(), text.end(), u'}')) {}
 
   std::u16string Run() {
     while (!FUnread.empty()) {
@@ -68,7 +68,7 @@ class TExpansion {
     std::u16string value = EvaluateTag(r);
     if (depth == 0) return std::u16string();
     if (!value.empty() || depth >= 3) {
-      if (value.size() > MaxInsertedUnits - FInserted) return WorkTextAsItStands(r);
+      if (value.size() > kMaxInsertedUnits - FInserted) return WorkTextAsItStands(r);
       FInserted += value.size();
       FCurrent = FSaved.Pop();
       FUnread.append(value.rbegin(), value.rend());
@@ -94,7 +94,7 @@ class TExpansion {
       const int p = bar == std::u16string::npos ? 0 : static_cast<int>(bar) + 1;
       TTag tag{FCharacter, r, n, static_cast<int>(n.size()), p, FNow};
       tag.MatchWork = &FMatchWork;
-      tag.InsertRoom = MaxInsertedUnits - FInserted;
+      tag.InsertRoom = kMaxInsertedUnits - FInserted;
       const TTagHandler handler = SelectKeyword(tag);
       return handler ? RunTag(handler, tag) : std::u16string();
     } catch (const ETessalTagFailure&) {
@@ -139,7 +139,7 @@ class TExpansion {
   const int64_t FMaxEvaluations;
   int64_t FEvaluations = 0;
   size_t FInserted = 0;
-  int64_t FMatchWork = MaxMatchWork;
+  int64_t FMatchWork = kMaxMatchWork;
 };
 
 }  // namespace

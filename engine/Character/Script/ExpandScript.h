@@ -11,11 +11,11 @@
 //
 // Bound on repeated expansion. A value that reproduces its own tag (a text
 // variable holding «{MEMO01}» read by «{MEMO01}», a SCRIPTIZE: loop) would be
-// read again without end, so one expansion does at most MaxTagEvaluations tag
+// read again without end, so one expansion does at most kMaxTagEvaluations tag
 // evaluations beyond one for each closing brace of the input (every tag
 // written in the input can be evaluated; what is bounded is what the
 // re-reading of values brings about), and it inserts values of at most
-// MaxInsertedUnits UTF-16 units in total (every character of the work text is
+// kMaxInsertedUnits UTF-16 units in total (every character of the work text is
 // read once plus once per insertion, so this bounds the work as well as the
 // size of the work text, whatever the length of the input). When a further
 // evaluation or insertion would pass a bound, the scan stops and the result
@@ -26,11 +26,11 @@
 // variable holding «{MEMO01}» read by «a{MEMO01}b» gives «a{MEMO01}b»).
 // The tag whose value would pass the insertion bound has been evaluated, its
 // effects made; it stays as written. Effects of the tags evaluated until then
-// stay. The result is at most the input plus MaxInsertedUnits units long.
+// stay. The result is at most the input plus kMaxInsertedUnits units long.
 //
 // The cost of one LIKE grows with its text times its pattern, so a script
 // could make a few huge comparisons take minutes. One expansion may match
-// patterns for at most MaxMatchWork units of (text length + 1) x (pattern
+// patterns for at most kMaxMatchWork units of (text length + 1) x (pattern
 // length + 1), about a second of work at worst; a LIKE that would pass the
 // bound fails (the empty value) and the expansion goes on.
 //
@@ -59,9 +59,9 @@ namespace kiv {
 
 class TCharacterState;
 
-inline constexpr int MaxTagEvaluations = 250'000;
-inline constexpr size_t MaxInsertedUnits = 10'000'000;
-inline constexpr int64_t MaxMatchWork = 300'000'000;
+inline constexpr int kMaxTagEvaluations = 250'000;
+inline constexpr size_t kMaxInsertedUnits = 10'000'000;
+inline constexpr int64_t kMaxMatchWork = 300'000'000;
 
 std::u16string ExpandScript(TCharacterState& Character, const std::u16string& Text);
 

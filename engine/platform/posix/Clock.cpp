@@ -1,9 +1,7 @@
-#include "platform/Clock.h"
-
-#include <atomic>
 #include <chrono>
 #include <ctime>
-#include <mutex>
+
+#include "platform/SystemClock.h"
 
 namespace kiv::platform {
 
@@ -13,10 +11,6 @@ namespace {
 constexpr double kUnixEpochDays = 25569.0;
 constexpr int64_t kMsPerDay = 86'400'000;
 
-std::mutex gTestMutex;
-std::optional<double> gFixedNow;
-std::optional<uint32_t> gFixedUtcMs;
-
 int64_t UnixMillisecondsNow() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -24,11 +18,7 @@ int64_t UnixMillisecondsNow() {
 
 }  // namespace
 
-double NowLocal() {
-  {
-    std::lock_guard<std::mutex> lock(gTestMutex);
-    if (gFixedNow) return EncodeStraightDays(*gFixedNow);
-  }
+double SystemLocalDays() {
   int64_t ms = UnixMillisecondsNow();
   std::time_t seconds = static_cast<std::time_t>(ms / 1000);
   std::tm local{};
@@ -42,24 +32,13 @@ double NowLocal() {
     dayMs += kMsPerDay;
     --days;
   }
-  return EncodeStraightDays(kUnixEpochDays + static_cast<double>(days) +
-                            static_cast<double>(dayMs) / kMsPerDay);
+  return kUnixEpochDays + static_cast<double>(days) + static_cast<double>(dayMs) / kMsPerDay;
 }
 
-uint32_t UtcTimeOfDayMs() {
-  {
-    std::lock_guard<std::mutex> lock(gTestMutex);
-    if (gFixedUtcMs) return *gFixedUtcMs;
-  }
+uint32_t SystemUtcTimeOfDayMs() {
   int64_t ms = UnixMillisecondsNow() % kMsPerDay;
   if (ms < 0) ms += kMsPerDay;
   return static_cast<uint32_t>(ms);
-}
-
-void SetClockForTesting(std::optional<double> localNow, std::optional<uint32_t> utcTimeOfDayMs) {
-  std::lock_guard<std::mutex> lock(gTestMutex);
-  gFixedNow = localNow;
-  gFixedUtcMs = utcTimeOfDayMs;
 }
 
 }  // namespace kiv::platform

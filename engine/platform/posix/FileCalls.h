@@ -1,9 +1,10 @@
 // The system calls of the text file layer (TextFile.cpp), reached through
 // one table so that tests can make any of them fail or end the process at
-// that point: a test seam, not an interface. The engine never changes the
-// table; a test replaces entries and puts the defaults back when done.
-// Normal builds pay one indirect call per system call, nothing beside the
-// call itself.
+// that point: a test seam, not an interface. The table in force is the
+// environment's (platform/Environment.h), else the system's; the engine
+// never replaces it, a test puts its own table in force and the previous
+// environment back when done. Normal builds pay one indirect call per system
+// call and the look-up of the environment.
 #pragma once
 
 #include <sys/types.h>
@@ -22,10 +23,7 @@ struct TFileCalls {
   int (*Rename)(const char* from, const char* to);
 };
 
-// The table in force, initially DefaultFileCalls(). Not synchronised: change
-// it only while no other thread reads or writes files.
-TFileCalls& FileCallsForTesting();
-// The calls of the system.
+// The calls of the system, which a test's table wraps.
 const TFileCalls& DefaultFileCalls();
 
 }  // namespace kiv::platform

@@ -14,6 +14,7 @@
 #include <random>
 
 #include "Errors.h"
+#include "platform/Environment.h"
 #include "platform/Path.h"
 #include "platform/TemporaryFiles.h"
 #include "platform/posix/FileCalls.h"
@@ -26,7 +27,12 @@ int SystemOpen(const char* path, int flags, mode_t mode) { return ::open(path, f
 
 constexpr TFileCalls kSystemCalls = {SystemOpen,  ::read,  ::write, ::fsync,
                                      ::ftruncate, ::close, ::rename};
-TFileCalls gCalls = kSystemCalls;
+
+// The calls in force: the environment's table, else the system's.
+const TFileCalls& Calls() {
+  const TFileCalls* replaced = CurrentEnvironment().FileCalls;
+  return replaced != nullptr ? *replaced : kSystemCalls;
+}
 
 [[noreturn]] void Fail(const char* what, const std::string& nativePath, int error) {
   throw kiv::EFileError(std::string(what) + " " + nativePath + ": " + std::strerror(error));
@@ -46,7 +52,7 @@ class FileDescriptor {
     if (FFd < 0) return true;
     int fd = FFd;
     FFd = -1;
-    return gCalls.Close(fd) == 0;
+    return Calls().Close(fd) == 0;
   }
 
  private:
@@ -57,14 +63,14 @@ class FileDescriptor {
 // ends at CR, LF or CR LF, so 2 * maxLines of those bytes end at least
 // maxLines lines.
 std::string ReadHead(const std::string& nativePath, size_t maxLines) {
-  FileDescriptor fd(gCalls.Open(nativePath.c_str(), O_RDONLY | O_CLOEXEC, 0));
+  FileDescriptor fd(Calls().Open(nativePath.c_str(), O_RDONLY | O_CLOEXEC, 0));
   if (fd.Get() < 0) Fail("cannot open", nativePath, errno);
   const size_t enough = maxLines > kAllLines / 2 ? kAllLines : 2 * maxLines;
   size_t breaks = 0;
   std::string bytes;
   char buffer[65536];
   for (;;) {
-    ssize_t n = gCalls.Read(fd.Get(), buffer, sizeof buffer);
+    ssize_t n = Calls().Read(fd.Get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) Fail("cannot read", nativePath, errno);
     if (n == 0) return bytes;
@@ -77,7 +83,7 @@ std::string ReadHead(const std::string& nativePath, size_t maxLines) {
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = gCalls.Write(fd, bytes.data(), bytes.size());
+    ssize_t n = Calls().Write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) {
@@ -163,7 +169,7 @@ void RemoveStaleTemporaries(const std::string& target) {
 int CreateTemporary(const std::string& target, std::string& tempPath) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempPath = TemporaryName(target);
-    int fd = gCalls.Open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = Calls().Open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -191,14 +197,14 @@ void KeepOwnerAndModeOf(const struct stat& old, int fd) {
 void SyncFolderOf(const std::string& nativePath) {
   const std::string folder = FolderOf(nativePath);
   const char* name = folder.empty() ? "." : folder.c_str();
-  FileDescriptor fd(gCalls.Open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-  if (fd.Get() >= 0) gCalls.Fsync(fd.Get());
+  FileDescriptor fd(Calls().Open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (fd.Get() >= 0) Calls().Fsync(fd.Get());
 }
 
 // Writes, flushes and closes fd; 0 or the error of the first step that failed.
 int WriteAndClose(FileDescriptor& fd, std::string_view bytes) {
   int error = 0;
-  if (!WriteAll(fd.Get(), bytes) || gCalls.Fsync(fd.Get()) != 0) error = errno;
+  if (!WriteAll(fd.Get(), bytes) || Calls().Fsync(fd.Get()) != 0) error = errno;
   if (!fd.Close() && error == 0) error = errno;
   return error;
 }
@@ -209,7 +215,7 @@ void ReplaceFile(const std::string& target, const struct stat* old, int tempFd,
   FileDescriptor fd(tempFd);
   if (old != nullptr) KeepOwnerAndModeOf(*old, fd.Get());
   int error = WriteAndClose(fd, bytes);
-  if (error == 0 && gCalls.Rename(tempPath.c_str(), target.c_str()) != 0) error = errno;
+  if (error == 0 && Calls().Rename(tempPath.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(tempPath.c_str());
     Fail("cannot write", target, error);
@@ -228,7 +234,7 @@ bool ReadStart(int fd, size_t size, std::string& bytes) {
   size_t done = 0;
   if (::lseek(fd, 0, SEEK_SET) != 0) return false;
   while (done < size) {
-    const ssize_t n = gCalls.Read(fd, bytes.data() + done, size - done);
+    const ssize_t n = Calls().Read(fd, bytes.data() + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) break;
@@ -244,7 +250,7 @@ bool ReadStart(int fd, size_t size, std::string& bytes) {
 // changes; the old content is kept in memory and put back, with the old
 // length, when a later step fails. Owner and mode stay, being the file's own.
 void WriteInPlace(const std::string& target, std::string_view bytes) {
-  FileDescriptor fd(gCalls.Open(target.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC, 0));
+  FileDescriptor fd(Calls().Open(target.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC, 0));
   if (fd.Get() < 0) Fail("cannot open", target, errno);
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) Fail("cannot write", target, errno);
@@ -253,16 +259,16 @@ void WriteInPlace(const std::string& target, std::string_view bytes) {
   if (!ReadStart(fd.Get(), oldSize, kept)) Fail("cannot read", target, errno);
   const auto putBack = [&](int error) {
     WriteAt(fd.Get(), 0, kept);
-    gCalls.Ftruncate(fd.Get(), static_cast<off_t>(oldSize));
-    gCalls.Fsync(fd.Get());
+    Calls().Ftruncate(fd.Get(), static_cast<off_t>(oldSize));
+    Calls().Fsync(fd.Get());
     Fail("cannot write", target, error);
   };
   if (bytes.size() > oldSize && !WriteAt(fd.Get(), oldSize, bytes.substr(oldSize))) {
     putBack(errno);
   }
   if (!WriteAt(fd.Get(), 0, bytes.substr(0, oldSize)) ||
-      gCalls.Ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0 ||
-      gCalls.Fsync(fd.Get()) != 0) {
+      Calls().Ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0 ||
+      Calls().Fsync(fd.Get()) != 0) {
     putBack(errno);
   }
   // Flushed: what a failing close might still report is already on disk.
@@ -271,7 +277,6 @@ void WriteInPlace(const std::string& target, std::string_view bytes) {
 
 }  // namespace
 
-TFileCalls& FileCallsForTesting() { return gCalls; }
 const TFileCalls& DefaultFileCalls() { return kSystemCalls; }
 
 TStringList ReadLines(const std::u16string& path, size_t maxLines) {

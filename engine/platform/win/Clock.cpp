@@ -1,9 +1,6 @@
 // The Windows clock: GetLocalTime for the local date and time, GetSystemTime
 // for UTC.
-#include "platform/Clock.h"
-
-#include <mutex>
-
+#include "platform/SystemClock.h"
 #include "platform/win/WinApi.h"
 
 namespace kiv::platform {
@@ -11,10 +8,6 @@ namespace kiv::platform {
 namespace {
 
 constexpr int64_t kMsPerDay = 86'400'000;
-
-std::mutex gTestMutex;
-std::optional<double> gFixedNow;
-std::optional<uint32_t> gFixedUtcMs;
 
 // Days from 1899-12-30 to the given day of the proleptic Gregorian calendar.
 int64_t DaysSince18991230(int64_t year, int64_t month, int64_t day) {
@@ -33,32 +26,18 @@ int64_t MillisecondOfDay(const SYSTEMTIME& t) {
 
 }  // namespace
 
-double NowLocal() {
-  {
-    std::lock_guard<std::mutex> lock(gTestMutex);
-    if (gFixedNow) return EncodeStraightDays(*gFixedNow);
-  }
+double SystemLocalDays() {
   SYSTEMTIME local;
   ::GetLocalTime(&local);
   const int64_t days = DaysSince18991230(local.wYear, local.wMonth, local.wDay);
   const double time = static_cast<double>(MillisecondOfDay(local)) / kMsPerDay;
-  return EncodeStraightDays(static_cast<double>(days) + time);
+  return static_cast<double>(days) + time;
 }
 
-uint32_t UtcTimeOfDayMs() {
-  {
-    std::lock_guard<std::mutex> lock(gTestMutex);
-    if (gFixedUtcMs) return *gFixedUtcMs;
-  }
+uint32_t SystemUtcTimeOfDayMs() {
   SYSTEMTIME utc;
   ::GetSystemTime(&utc);
   return static_cast<uint32_t>(MillisecondOfDay(utc));
-}
-
-void SetClockForTesting(std::optional<double> localNow, std::optional<uint32_t> utcTimeOfDayMs) {
-  std::lock_guard<std::mutex> lock(gTestMutex);
-  gFixedNow = localNow;
-  gFixedUtcMs = utcTimeOfDayMs;
 }
 
 }  // namespace kiv::platform
