@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Character/DataSets.h"
+#include "LibraryExports.h"
 #include "kiv.h"
 #include "platform/CodePage.h"
 
@@ -25,31 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Exports {
-  Exports() {
-    handle = dlopen(KIV_LIBRARY_PATH, RTLD_NOW);
-    if (handle == nullptr) std::abort();
-    load = reinterpret_cast<decltype(load)>(dlsym(handle, "LoadCharacter"));
-    unload = reinterpret_cast<decltype(unload)>(dlsym(handle, "UnloadCharacter"));
-    think = reinterpret_cast<decltype(think)>(dlsym(handle, "Think"));
-  }
-  void* handle;
-  decltype(&::LoadCharacter) load;
-  decltype(&::UnloadCharacter) unload;
-  decltype(&::Think) think;
-};
-
-Exports& Lib() {
-  static Exports exports;
-  return exports;
-}
-
-void* Block(const std::string& text, int32_t& size) {
-  size = static_cast<int32_t>(text.size() + 1);
-  void* block = std::malloc(text.size() + 1);
-  std::memcpy(block, text.c_str(), text.size() + 1);
-  return block;
-}
+using kiv::bench::Block;
+using kiv::bench::Lib;
 
 // A character folder under the temporary folder: `perSet` entries in each
 // of the eight data sets, in `files` files per set.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "LibraryExports.h"
 #include "Transcript.h"
 #include "kiv.h"
 #include "platform/CodePage.h"
@@ -20,39 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Exports {
-  Exports() {
-    handle = dlopen(KIV_LIBRARY_PATH, RTLD_NOW);
-    if (handle == nullptr) std::abort();
-    load = reinterpret_cast<decltype(load)>(dlsym(handle, "LoadCharacter"));
-    unload = reinterpret_cast<decltype(unload)>(dlsym(handle, "UnloadCharacter"));
-    think = reinterpret_cast<decltype(think)>(dlsym(handle, "Think"));
-    expand = reinterpret_cast<decltype(expand)>(dlsym(handle, "ExpandTags"));
-  }
-  void* handle;
-  decltype(&::LoadCharacter) load;
-  decltype(&::UnloadCharacter) unload;
-  decltype(&::Think) think;
-  decltype(&::ExpandTags) expand;
-};
-
-Exports& Lib() {
-  static Exports exports;
-  return exports;
-}
-
-void* Block(const std::string& text, int32_t& size) {
-  size = static_cast<int32_t>(text.size() + 1);
-  void* block = std::malloc(text.size() + 1);
-  std::memcpy(block, text.c_str(), text.size() + 1);
-  return block;
-}
-
-std::string Take(void* block, int32_t size) {
-  std::string text(static_cast<const char*>(block), static_cast<size_t>(size - 1));
-  std::free(block);
-  return text;
-}
+using kiv::bench::Block;
+using kiv::bench::Lib;
+using kiv::bench::Take;
 
 // A working copy of the sample, so that its variables file stays out of
 // the source tree.

@@ -14,19 +14,14 @@
 #include <vector>
 
 #include "Character/Script/KeywordTable.h"
+#include "support/Guide.h"
 #include "support/TestSupport.h"
 
 namespace kiv {
 namespace {
 
-const char* const kGuide = KIV_SOURCE_DIR "/docs/authoring.md";
-
-std::vector<std::string> GuideLines() {
-  std::ifstream in(kGuide);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using test::GuideLines;
+using test::kGuide;
 
 // The rows of the tag table: the keyword of each row's first cell, with the
 // line number for messages. Header and separator rows are skipped.

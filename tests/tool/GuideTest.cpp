@@ -15,18 +15,10 @@
 #include <vector>
 
 #include "RunTool.h"
+#include "support/Guide.h"
 
 namespace kiv::test {
 namespace {
-
-const char* const kGuide = KIV_SOURCE_DIR "/docs/authoring.md";
-
-std::vector<std::string> GuideLines() {
-  std::ifstream in(kGuide);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 struct Block {
   std::string Info;     // what follows the opening ``` ("sh", or nothing)
