@@ -3,7 +3,7 @@
 // the character again from its saved files (kiv.reload).
 import * as vscode from 'vscode';
 import { LanguageClient } from 'vscode-languageclient/node';
-import { run } from './extension';
+import { run } from './server';
 
 export class ChatPanel {
   private static current: ChatPanel | undefined;

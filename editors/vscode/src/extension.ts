@@ -4,6 +4,7 @@
 import * as vscode from 'vscode';
 import { LanguageClient, LanguageClientOptions, ServerOptions } from 'vscode-languageclient/node';
 import { ChatPanel } from './chat';
+import { run } from './server';
 
 let client: LanguageClient | undefined;
 
@@ -47,10 +48,6 @@ export async function activate(context: vscode.ExtensionContext): Promise<void> 
 
 export async function deactivate(): Promise<void> {
   await client?.stop();
-}
-
-export function run(running: LanguageClient, command: string, args: unknown[]): Promise<any> {
-  return running.sendRequest('workspace/executeCommand', { command, arguments: args });
 }
 
 async function claimDataFile(running: LanguageClient, document: vscode.TextDocument): Promise<void> {
