@@ -10,15 +10,15 @@
 namespace kiv::analysis {
 
 TCheckResult CheckCharacter(const std::u16string& CharacterPath, TDiagnosticsSink& Sink,
-                            bool ConfirmWitnesses) {
+                            const TCheckOptions& Options) {
   TCheckResult result;
   LintCharacterFile(CharacterPath, Sink);
   try {
     TVariablesFileGuard guard(CharacterPath);
     TSession session(CharacterPath, TTalkSettings(), &Sink);
     session.Character().SetTraceSink(nullptr);
-    result.Reachability = LintCharacter(session.Character(), Sink);
-    if (ConfirmWitnesses) {
+    result.Reachability = LintCharacter(session.Character(), Sink, Options.Memo);
+    if (Options.ConfirmWitnesses) {
       for (const TWitness& w : result.Reachability.Witnesses) {
         result.WitnessWhere.push_back(WhereIs(session.Character(), w.Entry));
       }

@@ -22,10 +22,18 @@ struct TCheckResult {
   std::vector<bool> WitnessHolds;
 };
 
-// ConfirmWitnesses runs every witness through the engine (kiv check
-// --witness); the findings do not depend on it, and an editor that checks
-// as the author types leaves it off, since it costs more than the rest.
+struct TCheckOptions {
+  // Runs every witness through the engine (kiv check --witness); the
+  // findings do not depend on it, and an editor that checks as the author
+  // types leaves it off, since it costs more than the rest.
+  bool ConfirmWitnesses = false;
+  // The answers of this character's last check (QuestionMemo.h), for a
+  // caller that checks the same character again and again, as an editor
+  // does after each edit; null: nothing is kept.
+  TQuestionMemo* Memo = nullptr;
+};
+
 TCheckResult CheckCharacter(const std::u16string& CharacterPath, TDiagnosticsSink& Sink,
-                            bool ConfirmWitnesses = false);
+                            const TCheckOptions& Options = {});
 
 }  // namespace kiv::analysis

@@ -61,13 +61,13 @@ struct TScript {
 
 class TLinter {
  public:
-  TLinter(kiv::TCharacter& Character, TDiagnosticsSink& Sink)
-      : FCharacter(Character), FSink(Sink) {}
+  TLinter(kiv::TCharacter& Character, TDiagnosticsSink& Sink, TQuestionMemo* Memo = nullptr)
+      : FCharacter(Character), FSink(Sink), FMemo(Memo) {}
 
   TReachability Run() {
     CollectScripts();
     for (const TScript& s : FScripts) LintScript(s);
-    TReachability reachability = AnalyseReachability(FCharacter);
+    TReachability reachability = AnalyseReachability(FCharacter, FMemo);
     for (const TDiagnostic& d : reachability.Findings) FSink.Report(d);
     Variables();
     LintConditions(FCharacter, FSetVariables, FSink);
@@ -317,6 +317,7 @@ class TLinter {
 
   kiv::TCharacter& FCharacter;
   TDiagnosticsSink& FSink;
+  TQuestionMemo* FMemo;
   std::vector<TScript> FScripts;
   std::set<std::u16string> FSetVariables;  // the variables some script sets
 };
@@ -394,8 +395,9 @@ void LintCharacterFile(const std::u16string& Path, TDiagnosticsSink& Sink) {
   }
 }
 
-TReachability LintCharacter(kiv::TCharacter& Character, TDiagnosticsSink& Sink) {
-  return TLinter(Character, Sink).Run();
+TReachability LintCharacter(kiv::TCharacter& Character, TDiagnosticsSink& Sink,
+                            TQuestionMemo* Memo) {
+  return TLinter(Character, Sink, Memo).Run();
 }
 
 void LintScriptOf(kiv::TCharacter& Character, const std::u16string& File,

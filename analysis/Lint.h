@@ -19,8 +19,10 @@ namespace kiv::analysis {
 void LintCharacterFile(const std::u16string& Path, TDiagnosticsSink& Sink);
 
 // Scripts, reachability, control conditions and variables of a loaded
-// character. Answers the reachability found (the witnesses).
-TReachability LintCharacter(kiv::TCharacter& Character, TDiagnosticsSink& Sink);
+// character. Answers the reachability found (the witnesses). Memo: as
+// AnalyseReachability takes it.
+TReachability LintCharacter(kiv::TCharacter& Character, TDiagnosticsSink& Sink,
+                            TQuestionMemo* Memo = nullptr);
 
 // What LintCharacter says about the tags of one script given apart from the
 // character's files (unknown tags, braces, markers, FLAG and IF values),

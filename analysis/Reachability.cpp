@@ -10,6 +10,7 @@
 
 #include "Data/LiteralIndex.h"
 #include "Inclusion.h"
+#include "QuestionMemo.h"
 #include "Session.h"
 #include "Text.h"
 #include "Utils/TextUtils.h"
@@ -87,16 +88,61 @@ const TPattern& PlainUtterance() {
   return *p;
 }
 
+// The analysis's questions to the automata, each answered once: from the
+// memo when this analysis or the last one asked it already.
+class TQuestions {
+ public:
+  explicit TQuestions(TQuestionMemo& Memo) : FMemo(Memo) {}
+
+  // A shortest text that each of Must matches and none of MustNot does
+  // (FindText).
+  TTextResult Find(const std::vector<const TPattern*>& Must,
+                   const std::vector<const TPattern*>& MustNot = {}, size_t MinLength = 1,
+                   bool LineBreaks = true) {
+    const std::u16string key = KeyOf(Must, MustNot, MinLength, LineBreaks);
+    if (const TTextResult* known = FMemo.Find(key)) return *known;
+    TTextQuery q;
+    for (const TPattern* p : Must) q.Must.push_back(p->Alone.get());
+    std::optional<TPatternUnion> shadows;
+    if (MustNot.size() == 1) {
+      q.MustNot = MustNot.front()->Alone.get();
+    } else if (!MustNot.empty()) {
+      q.MustNot = &shadows.emplace(UnionOf(MustNot));
+    }
+    q.MinLength = MinLength;
+    q.LineBreaks = LineBreaks;
+    const TTextResult answer = FindText(q);
+    FMemo.Keep(key, answer);
+    return answer;
+  }
+
+ private:
+  // Everything the answer depends on; each text after its length, so that
+  // no two questions spell alike.
+  static std::u16string KeyOf(const std::vector<const TPattern*>& Must,
+                              const std::vector<const TPattern*>& MustNot, size_t MinLength,
+                              bool LineBreaks) {
+    std::u16string key{static_cast<char16_t>(MinLength), LineBreaks ? u'1' : u'0',
+                       static_cast<char16_t>(Must.size())};
+    for (const auto* list : {&Must, &MustNot}) {
+      for (const TPattern* p : *list) {
+        key += static_cast<char16_t>(p->Text.size() & 0xFFFF);
+        key += static_cast<char16_t>(p->Text.size() >> 16);
+        key += p->Text;
+      }
+    }
+    return key;
+  }
+
+  TQuestionMemo& FMemo;
+};
+
 // Whether a pattern matches every text of Universe (MinLength 1: every
 // utterance; 0: every last answer, the empty one included).
-TFound MatchesEvery(const TPattern& P, size_t MinLength) {
+TFound MatchesEvery(TQuestions& Questions, const TPattern& P, size_t MinLength) {
   // A required literal is missing from some text.
   if (!pattern::AnalyzeLiterals(P.Tree).Required.empty()) return TFound::Text;
-  TTextQuery q;
-  q.Must = {EveryText().Alone.get()};
-  q.MustNot = P.Alone.get();
-  q.MinLength = MinLength;
-  return FindText(q).Found;
+  return Questions.Find({&EveryText()}, {&P}, MinLength).Found;
 }
 
 // The outcome of looking for an utterance an entry matches that no earlier
@@ -106,20 +152,22 @@ struct TCover {
   std::u16string Text;          // Text: the witness
   std::u16string Taken;         // None: an utterance it matches that Shadows take
   std::vector<uint32_t> Shadows;
+  std::vector<std::u16string> Tried;  // utterances it matches, each taken by a shadow
 };
 
 // Refines the set of earlier entries that could cover Self: each text Self
 // matches that the entries so far leave free is tried on all earlier
 // entries (Matching), and the ones that take it join, until a text stays
 // free or the union covers Self.
-TCover FindUncovered(const TPattern& Self,
+TCover FindUncovered(TQuestions& Questions, const TPattern& Self,
                      const std::function<std::vector<uint32_t>(const std::u16string&)>& Matching,
                      const std::function<const TPattern*(uint32_t)>& PatternOf) {
-  TTextQuery first;
-  first.Must = {Self.Alone.get()};
-  const TTextResult shortest = FindText(first);
-  if (shortest.Found != TFound::Text) return {shortest.Found, {}, {}, {}};
+  const TTextResult shortest = Questions.Find({&Self});
   TCover cover;
+  if (shortest.Found != TFound::Text) {
+    cover.Found = shortest.Found;
+    return cover;
+  }
   std::u16string text = shortest.Text;
   for (int round = 0; round < kMaxRounds; ++round) {
     const std::vector<uint32_t> hits = Matching(text);
@@ -129,6 +177,7 @@ TCover FindUncovered(const TPattern& Self,
       return cover;
     }
     if (cover.Shadows.empty()) cover.Taken = text;
+    cover.Tried.push_back(text);
     for (uint32_t h : hits) {
       if (std::find(cover.Shadows.begin(), cover.Shadows.end(), h) == cover.Shadows.end()) {
         cover.Shadows.push_back(h);
@@ -136,11 +185,7 @@ TCover FindUncovered(const TPattern& Self,
     }
     std::vector<const TPattern*> patterns;
     for (uint32_t s : cover.Shadows) patterns.push_back(PatternOf(s));
-    const TPatternUnion shadows = UnionOf(patterns);
-    TTextQuery q;
-    q.Must = {Self.Alone.get()};
-    q.MustNot = &shadows;
-    const TTextResult free = FindText(q);
+    const TTextResult free = Questions.Find({&Self}, patterns);
     if (free.Found != TFound::Text) {
       cover.Found = free.Found;
       return cover;
@@ -153,32 +198,37 @@ TCover FindUncovered(const TPattern& Self,
 
 // The fewest shadows worth naming: one that covers Self alone if there is
 // one, else those that stay needed when the others are there.
-std::vector<uint32_t> Minimal(const TPattern& Self, std::vector<uint32_t> Shadows,
+std::vector<uint32_t> Minimal(TQuestions& Questions, const TPattern& Self, const TCover& Found,
                               const std::function<const TPattern*(uint32_t)>& PatternOf) {
+  std::vector<uint32_t> shadows = Found.Shadows;
   auto covers = [&](const std::vector<uint32_t>& ids) {
+    // An utterance of Self that none of them takes settles it without the
+    // automata.
+    for (const std::u16string& text : Found.Tried) {
+      if (std::none_of(ids.begin(), ids.end(),
+                       [&](uint32_t s) { return PatternOf(s)->Search(text); })) {
+        return false;
+      }
+    }
     std::vector<const TPattern*> patterns;
     for (uint32_t s : ids) patterns.push_back(PatternOf(s));
-    const TPatternUnion u = UnionOf(patterns);
-    TTextQuery q;
-    q.Must = {Self.Alone.get()};
-    q.MustNot = &u;
-    return FindText(q).Found == TFound::None;
+    return Questions.Find({&Self}, patterns).Found == TFound::None;
   };
-  std::sort(Shadows.begin(), Shadows.end());
-  if (Shadows.size() == 1) return Shadows;
-  for (uint32_t s : Shadows) {
+  std::sort(shadows.begin(), shadows.end());
+  if (shadows.size() == 1) return shadows;
+  for (uint32_t s : shadows) {
     if (covers({s})) return {s};
   }
-  for (size_t i = 0; i < Shadows.size() && Shadows.size() > 1;) {
-    std::vector<uint32_t> rest = Shadows;
+  for (size_t i = 0; i < shadows.size() && shadows.size() > 1;) {
+    std::vector<uint32_t> rest = shadows;
     rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
     if (covers(rest)) {
-      Shadows = std::move(rest);
+      shadows = std::move(rest);
     } else {
       ++i;
     }
   }
-  return Shadows;
+  return shadows;
 }
 
 // The answer as a pattern of the texts it can stand for once each tag is
@@ -204,7 +254,8 @@ std::u16string AnswerShape(const std::u16string& Answer) {
 
 class TAnalyser {
  public:
-  explicit TAnalyser(const kiv::TCharacter& Character) : FCharacter(Character) {}
+  TAnalyser(const kiv::TCharacter& Character, TQuestionMemo& Memo)
+      : FCharacter(Character), FQuestions(Memo) {}
 
   TReachability Run() {
     FClosedBy = ClosingEntries();
@@ -302,11 +353,11 @@ class TAnalyser {
     }
   }
 
-  bool AlwaysMatches(int S, uint32_t I) const {
+  bool AlwaysMatches(int S, uint32_t I) {
     const auto which = static_cast<kiv::TDataSet>(S);
-    auto every = [](const std::u16string& text, size_t minLength) {
+    auto every = [this](const std::u16string& text, size_t minLength) {
       const auto p = MakePattern(text);
-      return p != nullptr && MatchesEvery(*p, minLength) == TFound::None;
+      return p != nullptr && MatchesEvery(FQuestions, *p, minLength) == TFound::None;
     };
     switch (S) {
       case kiv::dsData01:
@@ -363,7 +414,7 @@ class TAnalyser {
     for (uint32_t i = 0; i < data.size(); ++i) {
       if (IsMarker(kiv::dsDataA2, i)) continue;
       TEntry e{kiv::dsDataA2, i, 0, MakePattern(data[i].LastPattern), nullptr};
-      if (!e.Last || MatchesEvery(*e.Last, 0) != TFound::None) continue;
+      if (!e.Last || MatchesEvery(FQuestions, *e.Last, 0) != TFound::None) continue;
       e.Input = MakePattern(data[i].InputPattern);
       if (!e.Usable()) continue;
       FIndex.Add(static_cast<uint32_t>(FEntries.size()), e.Input->Text);
@@ -407,8 +458,8 @@ class TAnalyser {
       }
       auto patternOf = [this](uint32_t id) { return FEntries[id].Input.get(); };
       const TCover found = FindUncovered(
-          *e.Input, [&](const std::u16string& t) { return Matching(t, groupBegin, keep); },
-          patternOf);
+          FQuestions, *e.Input,
+          [&](const std::u16string& t) { return Matching(t, groupBegin, keep); }, patternOf);
       if (found.Found == TFound::Text) {
         FResult.Witnesses.push_back({ref, found.Text, last});
         continue;
@@ -441,7 +492,7 @@ class TAnalyser {
 
   void Dead(TEntryRef E, const TPattern& Self, const TCover& Found) {
     auto patternOf = [this](uint32_t id) { return FEntries[id].Input.get(); };
-    const std::vector<uint32_t> shadows = Minimal(Self, Found.Shadows, patternOf);
+    const std::vector<uint32_t> shadows = Minimal(FQuestions, Self, Found, patternOf);
     std::u16string names;
     bool ownSet = true;
     for (uint32_t s : shadows) {
@@ -469,15 +520,13 @@ class TAnalyser {
     for (uint32_t f = 0; f < GroupBegin; ++f) {
       const TEntry& other = FEntries[f];
       if (!other.Usable()) continue;
-      TTextQuery q;
-      q.Must = {Self.Last->Alone.get()};
-      q.MustNot = other.Last->Alone.get();
-      q.MinLength = 0;
-      if (FindText(q).Found == TFound::None) wider.push_back(f);
+      if (FQuestions.Find({Self.Last.get()}, {other.Last.get()}, 0).Found == TFound::None) {
+        wider.push_back(f);
+      }
     }
     auto patternOf = [this](uint32_t id) { return FEntries[id].Input.get(); };
     const TCover found = FindUncovered(
-        *Self.Input,
+        FQuestions, *Self.Input,
         [&](const std::u16string& t) {
           std::vector<uint32_t> hits;
           for (uint32_t f : wider) {
@@ -565,6 +614,8 @@ class TAnalyser {
       Shapes = std::make_unique<TPatternUnion>(UnionOf(ps));
     }
     if (!Shapes->Empty()) {
+      // Asked directly: the question names every answer of the character,
+      // too long a key to keep.
       TTextQuery q;
       q.Must = {Last.Alone.get(), Shapes.get()};
       q.MinLength = 0;
@@ -588,11 +639,7 @@ class TAnalyser {
     if (!Last.Search(own)) return;
     const auto input = MakePattern(D.InputPattern);
     if (!input) return;
-    TTextQuery q;
-    q.Must = {PlainUtterance().Alone.get()};
-    q.MustNot = input->Alone.get();
-    q.LineBreaks = false;
-    if (FindText(q).Found != TFound::None) return;
+    if (FQuestions.Find({&PlainUtterance()}, {input.get()}, 1, false).Found != TFound::None) return;
     Report(E, TSeverity::Warning,
            u"this follow-up captures every later turn: its own answer matches its last-answer "
            u"pattern " +
@@ -601,6 +648,7 @@ class TAnalyser {
   }
 
   const kiv::TCharacter& FCharacter;
+  TQuestions FQuestions;
   TReachability FResult;
   std::array<std::optional<TEntryRef>, 8> FClosedBy;
   std::vector<TEntry> FEntries;
@@ -619,8 +667,12 @@ std::u16string WhereIs(const kiv::TCharacter& Character, TEntryRef Entry) {
   return FromUtf8(kiv::platform::ToNativePath(*source.File)) + u":" + Decimal(source.Line);
 }
 
-TReachability AnalyseReachability(const kiv::TCharacter& Character) {
-  return TAnalyser(Character).Run();
+TReachability AnalyseReachability(const kiv::TCharacter& Character, TQuestionMemo* Memo) {
+  TQuestionMemo own;
+  TQuestionMemo& memo = Memo != nullptr ? *Memo : own;
+  TReachability result = TAnalyser(Character, memo).Run();
+  memo.Sweep();
+  return result;
 }
 
 }  // namespace kiv::analysis

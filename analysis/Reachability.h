@@ -42,7 +42,12 @@ struct TReachability {
   std::vector<TDiagnostic> Findings;  // warnings and undecided (info) lines
 };
 
-TReachability AnalyseReachability(const kiv::TCharacter& Character);
+class TQuestionMemo;
+
+// With a Memo (QuestionMemo.h), the questions the last analysis of this
+// character asked are answered from it, and it keeps this analysis's
+// answers for the next; the result is the same with or without.
+TReachability AnalyseReachability(const kiv::TCharacter& Character, TQuestionMemo* Memo = nullptr);
 
 // "file:line" of an entry, as messages name it.
 std::u16string WhereIs(const kiv::TCharacter& Character, TEntryRef Entry);

@@ -6,13 +6,22 @@
 
 namespace kiv::analysis {
 
+const char* SeverityName(TSeverity Severity) {
+  switch (Severity) {
+    case TSeverity::Error:
+      return "error";
+    case TSeverity::Warning:
+      return "warning";
+    case TSeverity::Info:
+      break;
+  }
+  return "info";
+}
+
 std::string FormatDiagnostic(const TDiagnostic& d) {
   std::string line = kiv::platform::ToNativePath(d.File);
   if (d.Line > 0) line += ":" + std::to_string(d.Line);
-  line += d.Severity == TSeverity::Error     ? ": error: "
-          : d.Severity == TSeverity::Warning ? ": warning: "
-                                             : ": info: ";
-  line += ToUtf8(d.Message);
+  line += std::string(": ") + SeverityName(d.Severity) + ": " + ToUtf8(d.Message);
   return line;
 }
 

@@ -31,4 +31,7 @@ class TReportPrinter : public TDiagnosticsSink {
 // The line a diagnostic prints as (without the line break).
 std::string FormatDiagnostic(const TDiagnostic& Diagnostic);
 
+// "error", "warning" or "info", as the line names the severity.
+const char* SeverityName(TSeverity Severity);
+
 }  // namespace kiv::analysis

@@ -1,7 +1,10 @@
 // The language server from an edit to its diagnostics: one didChange of a
 // data file of a character of 300 and of 10,000 entries, handled until every
 // file of the character has its diagnostics published (targets: under 100 ms
-// and under 1 s).
+// and under 1 s). The server keeps what the last check asked of the
+// patterns' automata, so an edit costs what it changes; the first check of
+// a session, when a file is opened, has nothing to go on (OpenToDiagnostics,
+// no target).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -88,22 +91,30 @@ class Character {
 
 std::string Framed(const json& Message) { return Message.dump(); }
 
-void EditToDiagnostics(benchmark::State& State) {
-  const Character character(static_cast<int>(State.range(0)));
-  std::ostringstream out;
-  kiv::lsp::TServer server(out);
-  server.Handle(Framed({{"jsonrpc", "2.0"},
+void Initialize(kiv::lsp::TServer& Server, const Character& Opened) {
+  Server.Handle(Framed({{"jsonrpc", "2.0"},
                         {"id", 1},
                         {"method", "initialize"},
-                        {"params", {{"rootUri", "file://" + character.Path().string()}}}}));
-  const std::string uri = character.Uri("data/b0.txt");
-  const std::string text = character.Text("data/b0.txt");
-  server.Handle(
+                        {"params", {{"rootUri", "file://" + Opened.Path().string()}}}}));
+}
+
+void Open(kiv::lsp::TServer& Server, const std::string& Uri, const std::string& Text) {
+  Server.Handle(
       Framed({{"jsonrpc", "2.0"},
               {"method", "textDocument/didOpen"},
               {"params",
                {{"textDocument",
-                 {{"uri", uri}, {"languageId", "kiv-data"}, {"version", 1}, {"text", text}}}}}}));
+                 {{"uri", Uri}, {"languageId", "kiv-data"}, {"version", 1}, {"text", Text}}}}}}));
+}
+
+void EditToDiagnostics(benchmark::State& State) {
+  const Character character(static_cast<int>(State.range(0)));
+  std::ostringstream out;
+  kiv::lsp::TServer server(out);
+  Initialize(server, character);
+  const std::string uri = character.Uri("data/b0.txt");
+  const std::string text = character.Text("data/b0.txt");
+  Open(server, uri, text);
   // Edits alternate between a broken and the original text.
   const std::string broken = "いぬ(,わん\r\n" + text;
   int version = 1;
@@ -122,6 +133,23 @@ void EditToDiagnostics(benchmark::State& State) {
   }
 }
 BENCHMARK(EditToDiagnostics)->Arg(300)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void OpenToDiagnostics(benchmark::State& State) {
+  const Character character(static_cast<int>(State.range(0)));
+  const std::string uri = character.Uri("data/b0.txt");
+  const std::string text = character.Text("data/b0.txt");
+  for (auto _ : State) {
+    std::ostringstream out;
+    kiv::lsp::TServer server(out);
+    Initialize(server, character);
+    Open(server, uri, text);
+    if (out.str().find("publishDiagnostics") == std::string::npos) {
+      State.SkipWithError("no diagnostics published");
+      break;
+    }
+  }
+}
+BENCHMARK(OpenToDiagnostics)->Arg(300)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -29,14 +29,19 @@ class TLoadErrors : public kiv::TDiagnosticsSink {
   std::string Lines;
 };
 
+// Counts as kiv check does (info lines are not counted) and keeps its lines.
 class TCounter : public kiv::TDiagnosticsSink {
  public:
   void Report(const kiv::TDiagnostic& Diagnostic) override {
-    (Diagnostic.Severity == kiv::TSeverity::Error ? Errors : Warnings) += 1;
+    FCount.Report(Diagnostic);
     Lines.push_back(kiv::analysis::FormatDiagnostic(Diagnostic));
   }
-  int Errors = 0, Warnings = 0;
+  int Errors() const { return FCount.Errors(); }
+  int Warnings() const { return FCount.Warnings(); }
   std::vector<std::string> Lines;
+
+ private:
+  kiv::analysis::TReportPrinter FCount{nullptr};
 };
 
 std::string Argument(const json& Arguments, std::size_t Index) {
@@ -101,10 +106,12 @@ json TCommands::Check(const std::u16string& Character) {
   bool loaded = false;
   {
     kiv::analysis::TOpenFilesScope scope(FWorkspace.OpenFiles());
-    loaded = kiv::analysis::CheckCharacter(Character, counter).Loaded;
+    loaded = kiv::analysis::CheckCharacter(
+                 Character, counter, {.Memo = &FMemos[kiv::analysis::ComparablePath(Character)]})
+                 .Loaded;
   }
-  return {{"errors", counter.Errors},
-          {"warnings", counter.Warnings},
+  return {{"errors", counter.Errors()},
+          {"warnings", counter.Warnings()},
           {"loaded", loaded},
           {"lines", counter.Lines}};
 }

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "Diagnostics.h"
 #include "Session.h"
 #include "Workspace.h"
 
@@ -28,7 +29,8 @@ inline constexpr const char* kCommands[] = {"kiv.check", "kiv.expand", "kiv.talk
 
 class TCommands {
  public:
-  explicit TCommands(const TWorkspace& Workspace) : FWorkspace(Workspace) {}
+  TCommands(const TWorkspace& Workspace, TCheckMemos& Memos)
+      : FWorkspace(Workspace), FMemos(Memos) {}
 
   // Null for a command of another name.
   nlohmann::json Run(const std::string& Command, const nlohmann::json& Arguments);
@@ -43,6 +45,7 @@ class TCommands {
   kiv::analysis::TSession& SessionOf(const std::u16string& Character);
 
   const TWorkspace& FWorkspace;
+  TCheckMemos& FMemos;
   std::map<std::string, std::unique_ptr<kiv::analysis::TSession>> FSessions;
 };
 

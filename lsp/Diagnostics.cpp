@@ -20,9 +20,22 @@ class TCollector : public kiv::TDiagnosticsSink {
   std::vector<kiv::TDiagnostic> Found;
 };
 
+// The protocol's DiagnosticSeverity.
+int SeverityOf(kiv::TSeverity Severity) {
+  switch (Severity) {
+    case kiv::TSeverity::Error:
+      return 1;
+    case kiv::TSeverity::Warning:
+      return 2;
+    case kiv::TSeverity::Info:
+      break;
+  }
+  return 3;
+}
+
 json Diagnostic(const json& Range, kiv::TSeverity Severity, const std::u16string& Message) {
   return {{"range", Range},
-          {"severity", Severity == kiv::TSeverity::Error ? 1 : 2},
+          {"severity", SeverityOf(Severity)},
           {"source", "kiv"},
           {"message", kiv::analysis::ToUtf8(Message)}};
 }
@@ -59,14 +72,16 @@ json UnstorableDiagnostics(const TWorkspace& Workspace, const std::u16string& Pa
 }
 
 TDiagnosticsByUri CheckCharacters(const TWorkspace& Workspace,
-                                  const std::vector<std::u16string>& Characters) {
+                                  const std::vector<std::u16string>& Characters,
+                                  TCheckMemos& Memos) {
   TDiagnosticsByUri out;
   std::set<std::pair<std::string, std::string>> seen;  // one finding once, however many characters
   for (const std::u16string& character : Characters) {
     TCollector collector;
     {
       kiv::analysis::TOpenFilesScope scope(Workspace.OpenFiles());
-      kiv::analysis::CheckCharacter(character, collector);
+      kiv::analysis::CheckCharacter(character, collector,
+                                    {.Memo = &Memos[kiv::analysis::ComparablePath(character)]});
     }
     // Every file of the character, then the findings by file.
     std::map<std::string, std::u16string> files{

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "QuestionMemo.h"
 #include "Workspace.h"
 
 namespace kiv::lsp {
@@ -15,12 +16,18 @@ namespace kiv::lsp {
 // Diagnostic[] of the protocol, by file URI.
 using TDiagnosticsByUri = std::map<std::string, nlohmann::json>;
 
+// What each character's last check asked of the automata, by the
+// character's comparable path: a check after an edit asks again only what
+// the edit changed.
+using TCheckMemos = std::map<std::string, kiv::analysis::TQuestionMemo>;
+
 // Checks each character with the unsaved text of the open files in place of
 // the files on disk, and adds, for every open file of theirs, the characters
 // its text holds that code page 932 cannot store. Every file of every
 // character has its entry, an empty array when it is clean.
 TDiagnosticsByUri CheckCharacters(const TWorkspace& Workspace,
-                                  const std::vector<std::u16string>& Characters);
+                                  const std::vector<std::u16string>& Characters,
+                                  TCheckMemos& Memos);
 
 // The unstorable characters of one open file (for a file of no character).
 nlohmann::json UnstorableDiagnostics(const TWorkspace& Workspace, const std::u16string& Path);

@@ -188,7 +188,7 @@ void TServer::Publish(const std::u16string& Changed) {
     diagnostics[FWorkspace.UriOf(Changed)] =
         FWorkspace.IsOpen(Changed) ? UnstorableDiagnostics(FWorkspace, Changed) : json::array();
   } else {
-    diagnostics = CheckCharacters(FWorkspace, characters);
+    diagnostics = CheckCharacters(FWorkspace, characters, FMemos);
   }
   for (auto& [uri, list] : diagnostics) {
     Send({{"jsonrpc", "2.0"},

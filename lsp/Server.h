@@ -40,7 +40,8 @@ class TServer {
 
   std::ostream& FOut;
   TWorkspace FWorkspace;
-  TCommands FCommands{FWorkspace};
+  TCheckMemos FMemos;
+  TCommands FCommands{FWorkspace, FMemos};
   bool FInitialized = false, FShutDown = false, FExited = false;
 };
 

@@ -32,7 +32,7 @@ class TCollector : public TDiagnosticsSink {
 extern "C" {
 
 // Every finding of "kiv check" as records of four fields: file, line,
-// "error" or "warning", message. The character's variables file is left as
+// "error", "warning" or "info", message. The character's variables file is left as
 // it was.
 char16_t* kiv_wasm_check(const char16_t* Path, int32_t PathLength, int32_t* Length) {
   TCollector sink;
@@ -45,7 +45,7 @@ char16_t* kiv_wasm_check(const char16_t* Path, int32_t PathLength, int32_t* Leng
   std::u16string out;
   for (const TDiagnostic& d : sink.Found) {
     out += analysis::FromUtf8(platform::ToNativePath(d.File)) + kField + analysis::Decimal(d.Line) +
-           kField + (d.Severity == TSeverity::Error ? u"error" : u"warning") + kField + d.Message +
+           kField + analysis::FromUtf8(analysis::SeverityName(d.Severity)) + kField + d.Message +
            kRecord;
   }
   return wasm::GiveUnits(out, Length);

@@ -33,7 +33,7 @@ export interface Diagnostic {
   file: string;
   /** 1-based; 0 for a finding about the whole file. */
   line: number;
-  severity: 'error' | 'warning';
+  severity: 'error' | 'warning' | 'info';
   message: string;
 }
 

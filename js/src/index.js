@@ -92,7 +92,7 @@ class Engine {
   }
 
   // What "kiv check" reports for a character (a path or its files): a list
-  // of { file, line, severity: 'error' | 'warning', message }.
+  // of { file, line, severity: 'error' | 'warning' | 'info', message }.
   check(source, options = {}) {
     let path;
     let folder = null;

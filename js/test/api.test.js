@@ -160,9 +160,12 @@ test('check reports what kiv check reports, and leaves a fixed clock fixed', asy
   assert.deepStrictEqual(engine.check(sampleFiles()).filter((d) => d.severity === 'error'), []);
   const broken = sampleFiles();
   const talk = Buffer.from(broken['data/talk2.txt']);
-  broken['data/talk2.txt'] = Buffer.concat([Buffer.from('(unclosed,answer\r\n'), talk]);
+  // A pattern that does not parse, and one the analysis cannot decide.
+  broken['data/talk2.txt'] = Buffer.concat([Buffer.from('(unclosed,answer\r\n'), talk,
+    Buffer.from('A................B,?\r\n')]);
   const found = engine.check(broken);
   assert.ok(found.some((d) => d.file.endsWith('talk2.txt') && d.line === 1), JSON.stringify(found));
+  assert.ok(found.some((d) => d.severity === 'info' && /undecided/.test(d.message)), JSON.stringify(found));
 
   // The same findings, line for line, as the native command prints them.
   const native = process.env.KIV_NATIVE || path.join(__dirname, '..', '..', 'build', 'tools', 'kiv');

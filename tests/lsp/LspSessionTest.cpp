@@ -92,6 +92,41 @@ TEST_F(LspSession, DiagnosticsFollowTheUnsavedText) {
   EXPECT_EQ(FClient.Published(Uri("data/b.txt")), json::array());
 }
 
+// Entries that can never answer are found again after each edit (the
+// server keeps the last check's answers: an edit must still count), and
+// what the analysis could not decide is information, not a warning.
+TEST_F(LspSession, ReachabilityFollowsEditsAndUndecidedIsInformation) {
+  const auto deadEntry = [&](const json& diagnostics) {
+    return std::any_of(diagnostics.begin(), diagnostics.end(), [](const json& d) {
+      return d["message"].get<std::string>().find("never answers") != std::string::npos;
+    });
+  };
+  std::vector<std::string> shadowed = kTalk;
+  shadowed.push_back("{PRIOR},-");
+  shadowed.push_back("ねこ,みゃー");
+  Open("data/b.txt", Joined(shadowed));
+  std::optional<json> found = FClient.Published(Uri("data/b.txt"));
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(deadEntry(*found)) << found->dump(1);
+
+  shadowed[0] = "とら,{MEMO50:とら}がおー";
+  shadowed.push_back("A................B,?");
+  FClient.Notify("textDocument/didChange",
+                 {{"textDocument", {{"uri", Uri("data/b.txt")}, {"version", 2}}},
+                  {"contentChanges", {{{"text", Joined(shadowed)}}}}});
+  found = FClient.Published(Uri("data/b.txt"));
+  ASSERT_TRUE(found);
+  EXPECT_FALSE(deadEntry(*found)) << found->dump(1);
+  ASSERT_EQ(found->size(), 1u) << found->dump(1);
+  EXPECT_EQ((*found)[0]["severity"], 3);
+  EXPECT_NE((*found)[0]["message"].get<std::string>().find("undecided"), std::string::npos);
+
+  const json check = FClient.Reply(FClient.Request(
+      "workspace/executeCommand", {{"command", "kiv.check"}, {"arguments", {Uri("c.chr")}}}));
+  EXPECT_EQ(check["result"]["warnings"], 0) << check.dump(1);
+  EXPECT_EQ(check["result"]["lines"].size(), 1u) << check.dump(1);
+}
+
 TEST_F(LspSession, HoverCompletionAndOutline) {
   Open("data/b.txt", Joined(kTalk) + "x,{");
   const json tag = Ask("textDocument/hover", "data/b.txt", 2, 5);

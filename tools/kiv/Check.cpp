@@ -82,7 +82,8 @@ int RunCheck(int Argc, char** Argv) {
   std::FILE* report = witness ? stderr : stdout;
   TReportPrinter printer(report);
   const std::u16string characterPath = FromUtf8(path);
-  const TCheckResult result = kiv::analysis::CheckCharacter(characterPath, printer, witness);
+  const TCheckResult result =
+      kiv::analysis::CheckCharacter(characterPath, printer, {.ConfirmWitnesses = witness});
   const bool loaded = result.Loaded;
   if (witness && loaded) PrintWitnesses(result, printer);
   std::fprintf(report, "%s: %d error(s), %d warning(s)%s\n", path.c_str(), printer.Errors(),
