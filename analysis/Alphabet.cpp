@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "Utils/TextUtils.h"
 #include "platform/CodePage.h"
@@ -33,8 +35,14 @@ int Rank(char16_t c) {
 struct TUniverse {
   std::array<std::vector<uint32_t>, kRanks> Keys;
   std::vector<char16_t> CharOf = std::vector<char16_t>(kLastKey + 1, 0);
+  // The characters that stand for a block before any other, best first,
+  // with their keys: every question of the analysis cuts its alphabet anew.
+  std::vector<std::pair<uint32_t, char16_t>> Favourites;
 
   TUniverse() {
+    for (char16_t c : std::u16string_view(u"あいうえおかアイウエオ日本ABC012")) {
+      Favourites.push_back({static_cast<uint32_t>(platform::AnsiCode(c)), c});
+    }
     for (uint32_t u = 1; u <= 0xFFFF; ++u) {
       const auto c = static_cast<char16_t>(u);
       const int32_t code = platform::AnsiCode(c);
@@ -58,6 +66,53 @@ const TUniverse& Universe() {
   return universe;
 }
 
+// The keys where blocks start: every end of a tested range, and CR and LF
+// alone.
+std::vector<uint32_t> Cuts(const std::vector<pattern::TRange>& Tested) {
+  std::vector<uint32_t> cuts = {0, kCR, kCR + 1, kLF, kLF + 1};
+  cuts.reserve(cuts.size() + 2 * Tested.size());
+  for (const pattern::TRange& r : Tested) {
+    if (r.Lo > kLastKey) continue;  // characters with no code never occur
+    cuts.push_back(r.Lo);
+    if (r.Hi < kLastKey) cuts.push_back(r.Hi + 1);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  return cuts;
+}
+
+// A block with the rank of its sample (kRanks for a line break).
+struct TRanked {
+  int Rank;
+  TBlock Block;
+};
+
+// The block of the keys Lo to Hi, when an utterance can hold one of them:
+// the first favourite it holds stands for it, else its first character of
+// the best rank. Without LineBreaks, CR and LF stand for nothing.
+std::optional<TRanked> Represented(uint32_t Lo, uint32_t Hi, bool LineBreaks) {
+  const TUniverse& universe = Universe();
+  for (const auto& [code, c] : universe.Favourites) {
+    if (code >= Lo && code <= Hi) return TRanked{Rank(c), TBlock{Lo, Hi, c, TCharKind::Other}};
+  }
+  char16_t sample = 0;
+  if (Lo == Hi) {
+    sample = universe.CharOf[Lo];  // most blocks: one key a pattern names
+  } else {
+    for (size_t rank = 0; rank < kRanks && sample == 0; ++rank) {
+      const auto& keys = universe.Keys[rank];
+      const auto at = std::lower_bound(keys.begin(), keys.end(), Lo);
+      if (at != keys.end() && *at <= Hi) sample = universe.CharOf[*at];
+    }
+  }
+  if (sample == 0) return std::nullopt;
+  const TCharKind kind = sample == kCR   ? TCharKind::CR
+                         : sample == kLF ? TCharKind::LF
+                                         : TCharKind::Other;
+  if (kind != TCharKind::Other && !LineBreaks) return std::nullopt;
+  return TRanked{kind == TCharKind::Other ? Rank(sample) : kRanks, TBlock{Lo, Hi, sample, kind}};
+}
+
 }  // namespace
 
 bool IsUtteranceChar(char16_t c) {
@@ -66,46 +121,19 @@ bool IsUtteranceChar(char16_t c) {
 }
 
 std::vector<TBlock> PartitionAlphabet(const std::vector<pattern::TRange>& Tested, bool LineBreaks) {
-  const TUniverse& universe = Universe();
-  std::vector<uint32_t> cuts = {0, kCR, kCR + 1, kLF, kLF + 1};
-  for (const pattern::TRange& r : Tested) {
-    if (r.Lo > kLastKey) continue;  // characters with no code never occur
-    cuts.push_back(r.Lo);
-    if (r.Hi < kLastKey) cuts.push_back(r.Hi + 1);
-  }
-  std::sort(cuts.begin(), cuts.end());
-  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-  std::vector<std::pair<int, TBlock>> ranked;
+  const std::vector<uint32_t> cuts = Cuts(Tested);
+  std::vector<TRanked> ranked;
+  ranked.reserve(cuts.size());
   for (size_t i = 0; i < cuts.size(); ++i) {
-    const uint32_t lo = cuts[i];
     const uint32_t hi = i + 1 < cuts.size() ? cuts[i + 1] - 1 : kLastKey;
-    // The first favourite the block holds stands for it.
-    bool done = false;
-    for (char16_t c : std::u16string_view(u"あいうえおかアイウエオ日本ABC012")) {
-      const auto code = static_cast<uint32_t>(platform::AnsiCode(c));
-      if (code < lo || code > hi) continue;
-      ranked.push_back({Rank(c), TBlock{lo, hi, c, TCharKind::Other}});
-      done = true;
-      break;
-    }
-    for (int rank = 0; rank < kRanks && !done; ++rank) {
-      const auto& keys = universe.Keys[static_cast<size_t>(rank)];
-      const auto at = std::lower_bound(keys.begin(), keys.end(), lo);
-      if (at == keys.end() || *at > hi) continue;
-      const char16_t sample = universe.CharOf[*at];
-      const TCharKind kind = sample == kCR   ? TCharKind::CR
-                             : sample == kLF ? TCharKind::LF
-                                             : TCharKind::Other;
-      if (kind != TCharKind::Other && !LineBreaks) break;
-      ranked.push_back({kind == TCharKind::Other ? rank : kRanks, TBlock{lo, hi, sample, kind}});
-      break;
-    }
+    if (const auto block = Represented(cuts[i], hi, LineBreaks)) ranked.push_back(*block);
   }
-  std::stable_sort(ranked.begin(), ranked.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<TBlock> blocks;
-  blocks.reserve(ranked.size());
-  for (const auto& [rank, block] : ranked) blocks.push_back(block);
+  // By rank, in key order within one (a counting sort: there are few ranks).
+  std::array<size_t, kRanks + 2> begin = {};
+  for (const TRanked& r : ranked) ++begin[static_cast<size_t>(r.Rank) + 1];
+  for (size_t rank = 0; rank <= kRanks; ++rank) begin[rank + 1] += begin[rank];
+  std::vector<TBlock> blocks(ranked.size());
+  for (const TRanked& r : ranked) blocks[begin[static_cast<size_t>(r.Rank)]++] = r.Block;
   return blocks;
 }
 

@@ -1,7 +1,13 @@
 // Texts that patterns can match, on their automata; see Inclusion.h.
+//
+// The analysis of a big character asks thousands of questions, most of a
+// few dozen nodes: each thread keeps one walk whose tables keep their
+// memory from one question to the next (up to a size), and no step of the
+// walk allocates.
 #include "Inclusion.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 
 #include "Alphabet.h"
@@ -16,7 +22,20 @@ using TTestKind = TMachine::TTestKind;
 
 constexpr uint32_t kAtLineStart = 1;
 constexpr uint32_t kAtLineEnd = 2;
+constexpr uint32_t kContexts = 4;           // the line positions: both bits
 constexpr uint32_t kAccepted = UINT32_MAX;  // the union has matched: for good
+constexpr uint32_t kNoIndex = UINT32_MAX;
+
+// A table past this many bytes gives its memory back after a question.
+constexpr size_t kKeptBytes = size_t{1} << 20;
+
+template <typename T>
+void Shrink(std::vector<T>& Table) {
+  if (Table.capacity() * sizeof(T) > kKeptBytes) Table = {};
+}
+void Shrink(TSequenceIds& Table) {
+  if (Table.Footprint() > kKeptBytes) Table = {};
+}
 
 // What stands before a position (None at the start) and after it (None at
 // the end), for the anchors.
@@ -32,6 +51,61 @@ uint32_t Context(TSide prev, TSide next) {
   return ctx;
 }
 
+// How a union's steps depend on what stands before: by that side when its
+// patterns have anchors, not at all without (kUnanchored).
+constexpr uint32_t kUnanchored = 4;
+constexpr uint32_t kRowKinds = 5;
+
+// The blocks of one question, with what the walk and the explorers look up
+// for every block again and again.
+class TAlphabet {
+ public:
+  void Reset(const std::vector<pattern::TRange>& Tested, bool LineBreaks) {
+    FBlocks = PartitionAlphabet(Tested, LineBreaks);
+    FSides.clear();
+    for (const TBlock& b : FBlocks) FSides.push_back(SideOf(b.Kind));
+    FContextOf.resize(kRowKinds * FBlocks.size());
+    FOrder.resize(kRowKinds * FBlocks.size());
+    for (uint32_t kind = 0; kind < kRowKinds; ++kind) Group(kind);
+  }
+
+  const std::vector<TBlock>& Blocks() const { return FBlocks; }
+  uint32_t Size() const { return static_cast<uint32_t>(FBlocks.size()); }
+  TSide SideAfter(uint32_t Block) const { return FSides[Block]; }
+
+  // The line position between what a row kind stands for and a block.
+  uint32_t ContextOf(uint32_t Kind, uint32_t Block) const {
+    return FContextOf[Kind * FBlocks.size() + Block];
+  }
+
+  // The blocks that make the line position Ctx after a row kind.
+  std::span<const uint32_t> Blocks(uint32_t Kind, uint32_t Ctx) const {
+    const uint32_t* order = FOrder.data() + Kind * FBlocks.size();
+    return {order + FBegin[Kind][Ctx], order + FBegin[Kind][Ctx + 1]};
+  }
+
+ private:
+  // The blocks of one row kind, sorted by line position (a counting sort).
+  void Group(uint32_t Kind) {
+    const size_t base = Kind * FBlocks.size();
+    std::array<uint32_t, kContexts + 1> begin = {};
+    for (uint32_t b = 0; b < FBlocks.size(); ++b) {
+      const uint32_t ctx = Kind == kUnanchored ? 0 : Context(static_cast<TSide>(Kind), FSides[b]);
+      FContextOf[base + b] = static_cast<uint8_t>(ctx);
+      ++begin[ctx + 1];
+    }
+    for (uint32_t ctx = 0; ctx < kContexts; ++ctx) begin[ctx + 1] += begin[ctx];
+    FBegin[Kind] = begin;
+    for (uint32_t b = 0; b < FBlocks.size(); ++b) FOrder[base + begin[FContextOf[base + b]]++] = b;
+  }
+
+  std::vector<TBlock> FBlocks;
+  std::vector<TSide> FSides;        // by block: what it is for the anchors after it
+  std::vector<uint8_t> FContextOf;  // by row kind, then block
+  std::vector<uint32_t> FOrder;     // by row kind: the blocks by line position
+  std::array<std::array<uint32_t, kContexts + 1>, kRowKinds> FBegin;  // in FOrder
+};
+
 // One union determinised on demand: a state is the set of instructions
 // waiting to be followed (after the last character), all its patterns
 // starting again at every position, since each searches the whole text.
@@ -39,92 +113,123 @@ uint32_t Context(TSide prev, TSide next) {
 // are made together, from one closure, into a row of a dense table.
 class TExplorer {
  public:
-  TExplorer(const TPatternUnion& Union, const std::vector<TBlock>& Blocks)
-      : FCode(Union.Code()),
-        FBlocks(Blocks),
-        FPrevs(FCode.HasAnchors ? 4 : 1),
-        FMark(FCode.Insts.size(), 0),
-        FPassing(FCode.Insts.size(), {kNoRow, kNoRow}),
-        FContexts(Blocks.size()),
-        FAfter(Blocks.size()) {
+  static constexpr uint32_t kStart = 0;  // the empty set
+
+  void Reset(const TPatternUnion& Union, const TAlphabet& Alphabet) {
+    FCode = &Union.Code();
+    FAlphabet = &Alphabet;
+    const size_t insts = FCode->Insts.size();
+    FSets.Clear();
+    FStates.clear();
+    FSteps.clear();
+    for (TStartClosure& starts : FStarts) starts.Known = false;
+    FMark.assign(insts, 0);
+    FGeneration = 0;
+    FInStarts.assign(insts, 0);
+    FPassing.assign(insts, {kNoIndex, kNoIndex});
+    FPassPool.clear();
     Intern({});
   }
 
-  static constexpr uint32_t kStart = 0;
+  // Gives back the memory of the tables a big question grew.
+  void Trim() {
+    Shrink(FSets);
+    Shrink(FStates);
+    Shrink(FSteps);
+    for (TStartClosure& starts : FStarts) Shrink(starts.Tests);
+    Shrink(FMark);
+    Shrink(FInStarts);
+    Shrink(FStack);
+    Shrink(FReached);
+    Shrink(FTests);
+    Shrink(FPassing);
+    Shrink(FPassPool);
+    Shrink(FAfter);
+    Shrink(FSet);
+  }
 
   // The state after each block (kAccepted once a match was found), by
   // block; valid until this explorer makes its next row.
   const uint32_t* Steps(uint32_t State, TSide Prev) {
-    const size_t row = Row(State, Prev);
-    if (FRowAt[row] == kNoRow) {
-      const uint32_t at = FillRow(State, Prev);
-      FRowAt[row] = at;
+    const uint32_t kind = RowKind(Prev);
+    if (FStates[State].Row[kind] == kNoIndex) {
+      const uint32_t row = FillRow(State, kind);
+      FStates[State].Row[kind] = row;
     }
-    return FSteps.data() + FRowAt[row];
+    return FSteps.data() + FStates[State].Row[kind];
   }
 
   // Whether a match ends the text here.
   bool AcceptsAtEnd(uint32_t State, TSide Prev) {
     if (State == kAccepted) return true;
-    uint8_t& known = FAtEnd[Row(State, Prev)];
+    uint8_t& known = FStates[State].AtEnd[RowKind(Prev)];
     if (known == kUnknown) known = Close(State, Context(Prev, kNone)) ? kYes : kNo;
     return known == kYes;
   }
 
  private:
-  static constexpr uint32_t kNoRow = UINT32_MAX;
   static constexpr uint8_t kUnknown = 0, kNo = 1, kYes = 2;
 
-  // A state's rows and ends: one per side before it when the patterns
-  // look at line positions, else one.
-  size_t Row(uint32_t State, TSide Prev) const {
-    return size_t{State} * FPrevs + (FCode.HasAnchors ? Prev : 0);
-  }
+  // What is known of a state, by row kind: where its row of steps starts
+  // in FSteps (or kNoIndex), whether a match ends the text there.
+  struct TStateInfo {
+    std::array<uint32_t, kRowKinds> Row = {kNoIndex, kNoIndex, kNoIndex, kNoIndex, kNoIndex};
+    std::array<uint8_t, kRowKinds> AtEnd = {};
+  };
+
+  // The closure of every start alone, for one line position: part of every
+  // state's, so followed once.
+  struct TStartClosure {
+    bool Known = false;
+    bool Matched = false;
+    std::vector<uint32_t> Tests;
+  };
+
+  uint32_t RowKind(TSide Prev) const { return FCode->HasAnchors ? uint32_t{Prev} : kUnanchored; }
 
   uint32_t Intern(std::span<const uint32_t> Set) {
     const auto [id, added] = FSets.Intern(Set);
-    if (added) {
-      FRowAt.resize(FRowAt.size() + FPrevs, kNoRow);
-      FAtEnd.resize(FAtEnd.size() + FPrevs, kUnknown);
-    }
+    if (added) FStates.emplace_back();
     return id;
   }
 
-  // The anchors see the line position between Prev and a block, which only
-  // the block's kind changes: one closure for each position the blocks make.
-  uint32_t FillRow(uint32_t State, TSide Prev) {
-    const auto offset = static_cast<uint32_t>(FSteps.size());
-    FSteps.resize(offset + FBlocks.size());
-    bool seen[4] = {};
-    for (size_t b = 0; b < FBlocks.size(); ++b) {
-      FContexts[b] = FCode.HasAnchors ? Context(Prev, SideOf(FBlocks[b].Kind)) : 0;
-      seen[FContexts[b]] = true;
+  // The anchors see the line position between the side before and a block,
+  // which only the block's kind changes: one closure for each position the
+  // blocks make.
+  uint32_t FillRow(uint32_t State, uint32_t Kind) {
+    const auto row = static_cast<uint32_t>(FSteps.size());
+    FSteps.resize(row + FAlphabet->Size());
+    for (uint32_t ctx = 0; ctx < kContexts; ++ctx) {
+      if (!FAlphabet->Blocks(Kind, ctx).empty()) FillGroup(State, Kind, ctx, row);
     }
-    for (uint32_t ctx = 0; ctx < 4; ++ctx) {
-      if (seen[ctx]) FillContext(State, ctx, offset);
-    }
-    return offset;
+    return row;
   }
 
-  // The steps of the row at Offset for the blocks whose line position is Ctx.
-  void FillContext(uint32_t State, uint32_t Ctx, uint32_t Offset) {
-    const bool matched = Close(State, Ctx);
-    for (size_t b = 0; b < FBlocks.size(); ++b) FAfter[b].clear();
-    if (!matched) {
-      for (const uint32_t at : FTests) {
-        for (const uint32_t b : Passing(at)) {
-          if (FContexts[b] == Ctx) FAfter[b].push_back(at + 1);
-        }
+  // The steps of a row for the blocks that make one line position.
+  void FillGroup(uint32_t State, uint32_t Kind, uint32_t Ctx, uint32_t Row) {
+    const auto blocks = FAlphabet->Blocks(Kind, Ctx);
+    if (Close(State, Ctx)) {
+      for (const uint32_t b : blocks) FSteps[Row + b] = kAccepted;
+      return;
+    }
+    // No test passes most blocks: they lead to the empty set, the start.
+    for (const uint32_t b : blocks) FSteps[Row + b] = kStart;
+    // Block and next instruction in one number: sorted, each block's set is
+    // a sorted run.
+    FAfter.clear();
+    for (const uint32_t at : FTests) {
+      for (const uint32_t b : Passing(at)) {
+        if (FAlphabet->ContextOf(Kind, b) == Ctx) FAfter.push_back(uint64_t{b} << 32 | (at + 1));
       }
     }
-    for (size_t b = 0; b < FBlocks.size(); ++b) {
-      if (FContexts[b] != Ctx) continue;
-      if (matched) {
-        FSteps[Offset + b] = kAccepted;
-        continue;
+    std::sort(FAfter.begin(), FAfter.end());
+    for (auto run = FAfter.begin(); run != FAfter.end();) {
+      const auto block = static_cast<uint32_t>(*run >> 32);
+      FSet.clear();
+      for (; run != FAfter.end() && (*run >> 32) == block; ++run) {
+        FSet.push_back(static_cast<uint32_t>(*run));
       }
-      std::sort(FAfter[b].begin(), FAfter[b].end());
-      FSteps[Offset + b] = Intern(FAfter[b]);
+      FSteps[Row + block] = Intern(FSet);
     }
   }
 
@@ -132,17 +237,43 @@ class TExplorer {
   // reaches a match, else FTests holds the character tests reached, each
   // once.
   bool Close(uint32_t State, uint32_t Ctx) {
-    ++FGeneration;
+    const TStartClosure& starts = Starts(Ctx);
+    if (starts.Matched) return true;
     FTests.clear();
-    const auto set = FSets[State];
-    FStack.assign(set.begin(), set.end());
-    FStack.insert(FStack.end(), FCode.Starts.begin(), FCode.Starts.end());
+    // What the starts reach is in already.
+    const auto inStarts = [&](uint32_t At) { return (FInStarts[At] >> Ctx & 1) != 0; };
+    if (Follow(FSets[State], Ctx, inStarts)) return true;
+    FTests.insert(FTests.end(), starts.Tests.begin(), starts.Tests.end());
+    return false;
+  }
+
+  const TStartClosure& Starts(uint32_t Ctx) {
+    TStartClosure& starts = FStarts[Ctx];
+    if (starts.Known) return starts;
+    starts.Known = true;
+    FTests.clear();
+    starts.Matched = Follow(FCode->Starts, Ctx, [](uint32_t) { return false; });
+    starts.Tests = FTests;
+    for (const uint32_t at : FReached) FInStarts[at] |= static_cast<uint8_t>(1u << Ctx);
+    return starts;
+  }
+
+  // Follows the empty moves from From under line position Ctx, past the
+  // instructions Done tells are followed already; true when one reaches a
+  // match. Appends the character tests reached to FTests; FReached holds
+  // every instruction reached.
+  template <typename TDone>
+  bool Follow(std::span<const uint32_t> From, uint32_t Ctx, TDone Done) {
+    ++FGeneration;
+    FReached.clear();
+    FStack.assign(From.begin(), From.end());
     while (!FStack.empty()) {
       const uint32_t at = FStack.back();
       FStack.pop_back();
-      if (FMark[at] == FGeneration) continue;
+      if (FMark[at] == FGeneration || Done(at)) continue;
       FMark[at] = FGeneration;
-      const auto& inst = FCode.Insts[at];
+      FReached.push_back(at);
+      const auto& inst = FCode->Insts[at];
       switch (inst.Op) {
         case TOp::Consume:
           FTests.push_back(at);
@@ -171,10 +302,10 @@ class TExplorer {
   // reaches it.
   std::span<const uint32_t> Passing(uint32_t At) {
     auto& [begin, end] = FPassing[At];
-    if (begin == kNoRow) {
+    if (begin == kNoIndex) {
       begin = static_cast<uint32_t>(FPassPool.size());
-      for (uint32_t b = 0; b < FBlocks.size(); ++b) {
-        if (Passes(FCode.Insts[At].Test, FBlocks[b])) FPassPool.push_back(b);
+      for (uint32_t b = 0; b < FAlphabet->Size(); ++b) {
+        if (Passes(FCode->Insts[At].Test, FAlphabet->Blocks()[b])) FPassPool.push_back(b);
       }
       end = static_cast<uint32_t>(FPassPool.size());
     }
@@ -192,28 +323,29 @@ class TExplorer {
       case TTestKind::Class:
         break;
     }
-    const auto* begin = FCode.Ranges.data() + t.First;
+    const auto* begin = FCode->Ranges.data() + t.First;
     const auto* end = begin + t.Count;
     const auto* r = std::lower_bound(begin, end, b.Lo,
                                      [](const pattern::TRange& x, uint32_t v) { return x.Hi < v; });
     return (r != end && r->Lo <= b.Lo) != t.Negated;
   }
 
-  const TPatternUnion::TCode& FCode;
-  const std::vector<TBlock>& FBlocks;
-  const uint32_t FPrevs;
+  const TPatternUnion::TCode* FCode = nullptr;
+  const TAlphabet* FAlphabet = nullptr;
   TSequenceIds FSets;
-  std::vector<uint32_t> FRowAt;  // by Row: where its steps start in FSteps, or kNoRow
-  std::vector<uint8_t> FAtEnd;   // by Row: whether a match ends the text there
-  std::vector<uint32_t> FSteps;  // rows of one step per block
-  std::vector<uint32_t> FMark;   // by instruction: the last closure that reached it
+  std::vector<TStateInfo> FStates;  // by state
+  std::vector<uint32_t> FSteps;     // rows of one step per block
+  std::array<TStartClosure, kContexts> FStarts;
+  std::vector<uint32_t> FMark;  // by instruction: the last walk that reached it
   uint32_t FGeneration = 0;
-  std::vector<uint32_t> FStack;  // the closure's instructions still to follow
-  std::vector<uint32_t> FTests;  // the closure's character tests
+  std::vector<uint8_t> FInStarts;  // by instruction: the contexts whose starts reach it
+  std::vector<uint32_t> FStack;    // instructions still to follow
+  std::vector<uint32_t> FReached;  // instructions the last walk reached
+  std::vector<uint32_t> FTests;    // the closure's character tests
   std::vector<std::pair<uint32_t, uint32_t>> FPassing;  // by instruction: its blocks in FPassPool
   std::vector<uint32_t> FPassPool;
-  std::vector<uint32_t> FContexts;            // the row's line position before each block
-  std::vector<std::vector<uint32_t>> FAfter;  // the row's next set for each block
+  std::vector<uint64_t> FAfter;  // the row's next sets, block by block
+  std::vector<uint32_t> FSet;    // one of them
 };
 
 // The keys the tests of a union name.
@@ -256,7 +388,6 @@ TPatternUnion::TPatternUnion(const std::vector<const pattern::TParseTree*>& Tree
     FCode.HasAnchors = FCode.HasAnchors || tree->HasAnchors;
   }
 }
-
 namespace {
 
 // The breadth-first walk of the product of the unions' automata. A node is
@@ -265,91 +396,125 @@ namespace {
 // its place in the walk's order.
 class TProductWalk {
  public:
-  explicit TProductWalk(const TTextQuery& Query)
-      : FQuery(Query),
-        FMust(Query.Must.size()),
-        FWidth(FMust + (Query.MustNot != nullptr ? 1 : 0)),
-        FMinLength(static_cast<uint32_t>(Query.MinLength)) {
-    std::vector<const TPatternUnion*> unions = Query.Must;
-    if (Query.MustNot != nullptr) unions.push_back(Query.MustNot);
-    std::vector<pattern::TRange> tested;
-    for (const TPatternUnion* u : unions) AddTested(*u, tested);
-    FBlocks = PartitionAlphabet(tested, Query.LineBreaks);
-    FExplorers.reserve(unions.size());
-    for (const TPatternUnion* u : unions) FExplorers.emplace_back(*u, FBlocks);
+  TTextResult Run(const TTextQuery& Query) {
+    Reset(Query);
+    TTextResult result = Walk();
+    Trim();
+    return result;
   }
 
-  TTextResult Run() {
-    std::vector<uint32_t> node(FWidth + 2, TExplorer::kStart);
-    node[FWidth] = kNone;
-    node[FWidth + 1] = 0;
-    FNodes.Intern(node);
+ private:
+  void Reset(const TTextQuery& Query) {
+    FBound = Query.Bound;
+    FMust = Query.Must.size();
+    FWidth = FMust + (Query.MustNot != nullptr ? 1 : 0);
+    FMinLength = static_cast<uint32_t>(Query.MinLength);
+    FUnions = Query.Must;
+    if (Query.MustNot != nullptr) FUnions.push_back(Query.MustNot);
+    FTested.clear();
+    for (const TPatternUnion* u : FUnions) AddTested(*u, FTested);
+    FAlphabet.Reset(FTested, Query.LineBreaks);
+    FExplorers.resize(FWidth);
+    for (size_t i = 0; i < FWidth; ++i) FExplorers[i].Reset(*FUnions[i], FAlphabet);
+    FAccepted.assign(FAlphabet.Size(), kAccepted);
+    FNodes.Clear();
+    FArrivals.clear();
+  }
+
+  void Trim() {
+    Shrink(FNodes);
+    Shrink(FArrivals);
+    for (TExplorer& explorer : FExplorers) explorer.Trim();
+  }
+
+  TTextResult Walk() {
+    FNode.assign(FWidth + 2, TExplorer::kStart);
+    FNode[FWidth] = kNone;
+    FNode[FWidth + 1] = 0;
+    FNodes.Intern(FNode);
     FArrivals.push_back({UINT32_MAX, 0});
     for (uint32_t at = 0; at < FNodes.Size(); ++at) {
       const auto key = FNodes[at];
-      node.assign(key.begin(), key.end());
-      if (Answers(node)) return {TFound::Text, TextTo(at)};
-      if (!Expand(at, node)) return {TFound::Undecided, {}};
+      FNode.assign(key.begin(), key.end());
+      if (Answers()) return {TFound::Text, TextTo(at)};
+      if (!Expand(at)) return {TFound::Undecided, {}};
     }
     return {TFound::None, {}};
   }
 
- private:
-  TSide Prev(const std::vector<uint32_t>& Node) const { return static_cast<TSide>(Node[FWidth]); }
+  TSide Prev() const { return static_cast<TSide>(FNode[FWidth]); }
 
-  // Whether the text that leads to Node is one the query asks for.
-  bool Answers(const std::vector<uint32_t>& Node) {
-    if (Node[FWidth + 1] < FMinLength) return false;
+  // Whether the text that leads to the node is one the query asks for.
+  bool Answers() {
+    if (FNode[FWidth + 1] < FMinLength) return false;
     for (size_t i = 0; i < FMust; ++i) {
-      if (!FExplorers[i].AcceptsAtEnd(Node[i], Prev(Node))) return false;
+      if (!FExplorers[i].AcceptsAtEnd(FNode[i], Prev())) return false;
     }
-    return FWidth == FMust || !FExplorers[FMust].AcceptsAtEnd(Node[FMust], Prev(Node));
+    return FWidth == FMust || !FExplorers[FMust].AcceptsAtEnd(FNode[FMust], Prev());
   }
 
-  // Adds the nodes one block after Node not seen before; false once there
-  // are more than the bound.
-  bool Expand(uint32_t At, const std::vector<uint32_t>& Node) {
+  // Adds the nodes one block after the node not seen before; false once
+  // there are more than the bound.
+  bool Expand(uint32_t At) {
     FRows.resize(FWidth);
     for (size_t i = 0; i < FWidth; ++i) {
-      FRows[i] = Node[i] == kAccepted ? nullptr : FExplorers[i].Steps(Node[i], Prev(Node));
+      FRows[i] = FNode[i] == kAccepted ? FAccepted.data() : FExplorers[i].Steps(FNode[i], Prev());
     }
     FNext.resize(FWidth + 2);
-    FNext[FWidth + 1] = std::min(Node[FWidth + 1] + 1, FMinLength);
-    for (uint32_t b = 0; b < FBlocks.size(); ++b) {
-      for (size_t i = 0; i < FWidth; ++i) FNext[i] = FRows[i] == nullptr ? kAccepted : FRows[i][b];
+    FNext[FWidth + 1] = std::min(FNode[FWidth + 1] + 1, FMinLength);
+    uint32_t last = kNoIndex;  // the last block looked up
+    for (uint32_t b = 0; b < FAlphabet.Size(); ++b) {
       // Once the pattern that must not match has matched, no text on is one.
-      if (FWidth > FMust && FNext[FMust] == kAccepted) continue;
-      FNext[FWidth] = SideOf(FBlocks[b].Kind);
+      if (FWidth > FMust && FRows[FMust][b] == kAccepted) continue;
+      // Blocks side by side often lead to the same node: looked up once.
+      if (last != kNoIndex && SameNext(last, b)) continue;
+      last = b;
+      for (size_t i = 0; i < FWidth; ++i) FNext[i] = FRows[i][b];
+      FNext[FWidth] = FAlphabet.SideAfter(b);
       if (!FNodes.Intern(FNext).second) continue;
       FArrivals.push_back({At, b});
-      if (FNodes.Size() > FQuery.Bound) return false;
+      if (FNodes.Size() > FBound) return false;
     }
     return true;
+  }
+
+  // Whether two blocks lead from the node to the same node.
+  bool SameNext(uint32_t A, uint32_t B) const {
+    for (size_t i = 0; i < FWidth; ++i) {
+      if (FRows[i][A] != FRows[i][B]) return false;
+    }
+    return FAlphabet.SideAfter(A) == FAlphabet.SideAfter(B);
   }
 
   // The text of the blocks' samples that leads to a node.
   std::u16string TextTo(uint32_t At) const {
     std::u16string text;
     for (uint32_t n = At; FArrivals[n].Parent != UINT32_MAX; n = FArrivals[n].Parent) {
-      text.push_back(FBlocks[FArrivals[n].Block].Sample);
+      text.push_back(FAlphabet.Blocks()[FArrivals[n].Block].Sample);
     }
     std::reverse(text.begin(), text.end());
     return text;
   }
 
-  const TTextQuery& FQuery;
-  const size_t FMust, FWidth;
-  const uint32_t FMinLength;
-  std::vector<TBlock> FBlocks;
-  std::vector<TExplorer> FExplorers;
+  size_t FBound = 0, FMust = 0, FWidth = 0;
+  uint32_t FMinLength = 0;
+  std::vector<const TPatternUnion*> FUnions;  // Must..., then MustNot
+  std::vector<pattern::TRange> FTested;
+  TAlphabet FAlphabet;
+  std::vector<TExplorer> FExplorers;  // by union
   TSequenceIds FNodes;
   std::vector<TArrival> FArrivals;     // by node
-  std::vector<const uint32_t*> FRows;  // the expanded node's steps, by union (null: accepted)
+  std::vector<uint32_t> FNode;         // the node being expanded
+  std::vector<const uint32_t*> FRows;  // its steps, by union
+  std::vector<uint32_t> FAccepted;     // the steps of a union that has matched
   std::vector<uint32_t> FNext;         // the node one block on
 };
 
 }  // namespace
 
-TTextResult FindText(const TTextQuery& Query) { return TProductWalk(Query).Run(); }
+TTextResult FindText(const TTextQuery& Query) {
+  thread_local TProductWalk walk;
+  return walk.Run(Query);
+}
 
 }  // namespace kiv::analysis

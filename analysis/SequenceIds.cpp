@@ -8,6 +8,15 @@ namespace {
 
 constexpr uint32_t kEmpty = UINT32_MAX;
 
+// The sequences are short: a loop beats a call to memcmp.
+bool Equal(std::span<const uint32_t> A, std::span<const uint32_t> B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i) {
+    if (A[i] != B[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 uint32_t TSequenceIds::Hash(std::span<const uint32_t> Sequence) {
@@ -23,7 +32,7 @@ std::pair<uint32_t, bool> TSequenceIds::Intern(std::span<const uint32_t> Sequenc
   size_t at = hash & mask;
   for (; FSlots[at] != kEmpty; at = (at + 1) & mask) {
     const uint32_t id = FSlots[at];
-    if (FHashes[id] == hash && std::ranges::equal((*this)[id], Sequence)) return {id, false};
+    if (FHashes[id] == hash && Equal((*this)[id], Sequence)) return {id, false};
   }
   const auto id = static_cast<uint32_t>(FHashes.size());
   FSlots[at] = id;
@@ -31,6 +40,13 @@ std::pair<uint32_t, bool> TSequenceIds::Intern(std::span<const uint32_t> Sequenc
   FPool.insert(FPool.end(), Sequence.begin(), Sequence.end());
   FBegins.push_back(static_cast<uint32_t>(FPool.size()));
   return {id, true};
+}
+
+void TSequenceIds::Clear() {
+  FPool.clear();
+  FBegins.assign(1, 0);
+  FHashes.clear();
+  FSlots.clear();
 }
 
 void TSequenceIds::Grow() {

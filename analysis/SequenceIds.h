@@ -6,6 +6,7 @@
 // found through an open-addressing table of ids.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -25,6 +26,15 @@ class TSequenceIds {
   }
 
   uint32_t Size() const { return static_cast<uint32_t>(FHashes.size()); }
+
+  // Forgets every sequence, keeping the memory for the next ones.
+  void Clear();
+
+  // The bytes the table holds.
+  size_t Footprint() const {
+    return (FPool.capacity() + FBegins.capacity() + FHashes.capacity() + FSlots.capacity()) *
+           sizeof(uint32_t);
+  }
 
  private:
   static uint32_t Hash(std::span<const uint32_t> Sequence);
