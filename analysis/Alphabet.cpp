@@ -87,24 +87,27 @@ struct TRanked {
   TBlock Block;
 };
 
-// The block of the keys Lo to Hi, when an utterance can hold one of them:
-// the first favourite it holds stands for it, else its first character of
-// the best rank. Without LineBreaks, CR and LF stand for nothing.
-std::optional<TRanked> Represented(uint32_t Lo, uint32_t Hi, bool LineBreaks) {
-  const TUniverse& universe = Universe();
-  for (const auto& [code, c] : universe.Favourites) {
-    if (code >= Lo && code <= Hi) return TRanked{Rank(c), TBlock{Lo, Hi, c, TCharKind::Other}};
+// The character that stands for the keys Lo to Hi (0: none): the first
+// favourite among them, else the first character of the best rank.
+char16_t Sample(const TUniverse& Universe, uint32_t Lo, uint32_t Hi) {
+  // Most blocks are the one key a pattern names; a favourite there is that
+  // key's character too.
+  if (Lo == Hi) return Universe.CharOf[Lo];
+  for (const auto& [code, c] : Universe.Favourites) {
+    if (code >= Lo && code <= Hi) return c;
   }
-  char16_t sample = 0;
-  if (Lo == Hi) {
-    sample = universe.CharOf[Lo];  // most blocks: one key a pattern names
-  } else {
-    for (size_t rank = 0; rank < kRanks && sample == 0; ++rank) {
-      const auto& keys = universe.Keys[rank];
-      const auto at = std::lower_bound(keys.begin(), keys.end(), Lo);
-      if (at != keys.end() && *at <= Hi) sample = universe.CharOf[*at];
-    }
+  for (const auto& keys : Universe.Keys) {
+    const auto at = std::lower_bound(keys.begin(), keys.end(), Lo);
+    if (at != keys.end() && *at <= Hi) return Universe.CharOf[*at];
   }
+  return 0;
+}
+
+// The block of the keys Lo to Hi, when an utterance can hold one of them.
+// Without LineBreaks, CR and LF stand for nothing.
+std::optional<TRanked> Represented(const TUniverse& Universe, uint32_t Lo, uint32_t Hi,
+                                   bool LineBreaks) {
+  const char16_t sample = Sample(Universe, Lo, Hi);
   if (sample == 0) return std::nullopt;
   const TCharKind kind = sample == kCR   ? TCharKind::CR
                          : sample == kLF ? TCharKind::LF
@@ -121,12 +124,15 @@ bool IsUtteranceChar(char16_t c) {
 }
 
 std::vector<TBlock> PartitionAlphabet(const std::vector<pattern::TRange>& Tested, bool LineBreaks) {
+  const TUniverse& universe = Universe();
   const std::vector<uint32_t> cuts = Cuts(Tested);
   std::vector<TRanked> ranked;
   ranked.reserve(cuts.size());
   for (size_t i = 0; i < cuts.size(); ++i) {
     const uint32_t hi = i + 1 < cuts.size() ? cuts[i + 1] - 1 : kLastKey;
-    if (const auto block = Represented(cuts[i], hi, LineBreaks)) ranked.push_back(*block);
+    if (const auto block = Represented(universe, cuts[i], hi, LineBreaks)) {
+      ranked.push_back(*block);
+    }
   }
   // By rank, in key order within one (a counting sort: there are few ranks).
   std::array<size_t, kRanks + 2> begin = {};

@@ -67,11 +67,22 @@ class TAlphabet {
     FContextOf.resize(kRowKinds * FBlocks.size());
     FOrder.resize(kRowKinds * FBlocks.size());
     for (uint32_t kind = 0; kind < kRowKinds; ++kind) Group(kind);
+    FSingles.clear();
+    for (uint32_t b = 0; b < FBlocks.size(); ++b) {
+      if (FBlocks[b].Lo == FBlocks[b].Hi) FSingles.push_back({FBlocks[b].Sample, b});
+    }
+    std::sort(FSingles.begin(), FSingles.end());
   }
 
   const std::vector<TBlock>& Blocks() const { return FBlocks; }
   uint32_t Size() const { return static_cast<uint32_t>(FBlocks.size()); }
   TSide SideAfter(uint32_t Block) const { return FSides[Block]; }
+
+  // The block of the one character C (kNoIndex: none such).
+  uint32_t BlockOf(char16_t C) const {
+    const auto at = std::lower_bound(FSingles.begin(), FSingles.end(), std::pair{C, uint32_t{0}});
+    return at != FSingles.end() && at->first == C ? at->second : kNoIndex;
+  }
 
   // The line position between what a row kind stands for and a block.
   uint32_t ContextOf(uint32_t Kind, uint32_t Block) const {
@@ -104,6 +115,7 @@ class TAlphabet {
   std::vector<uint8_t> FContextOf;  // by row kind, then block
   std::vector<uint32_t> FOrder;     // by row kind: the blocks by line position
   std::array<std::array<uint32_t, kContexts + 1>, kRowKinds> FBegin;  // in FOrder
+  std::vector<std::pair<char16_t, uint32_t>> FSingles;  // blocks of one key, by character
 };
 
 // One union determinised on demand: a state is the set of instructions
@@ -266,7 +278,17 @@ class TExplorer {
   bool Follow(std::span<const uint32_t> From, uint32_t Ctx, TDone Done) {
     ++FGeneration;
     FReached.clear();
-    FStack.assign(From.begin(), From.end());
+    FStack.clear();
+    for (const uint32_t from : From) {
+      FStack.push_back(from);
+      if (FollowStack(Ctx, Done)) return true;
+    }
+    return false;
+  }
+
+  // Follow's walk from the instructions on FStack.
+  template <typename TDone>
+  bool FollowStack(uint32_t Ctx, TDone Done) {
     while (!FStack.empty()) {
       const uint32_t at = FStack.back();
       FStack.pop_back();
@@ -304,25 +326,24 @@ class TExplorer {
     auto& [begin, end] = FPassing[At];
     if (begin == kNoIndex) {
       begin = static_cast<uint32_t>(FPassPool.size());
-      for (uint32_t b = 0; b < FAlphabet->Size(); ++b) {
-        if (Passes(FCode->Insts[At].Test, FAlphabet->Blocks()[b])) FPassPool.push_back(b);
+      const TMachine::TTest& test = FCode->Insts[At].Test;
+      if (test.Kind == TTestKind::Char) {
+        // Only the block of that one character passes.
+        if (const uint32_t b = FAlphabet->BlockOf(test.Ch); b != kNoIndex) FPassPool.push_back(b);
+      } else {
+        for (uint32_t b = 0; b < FAlphabet->Size(); ++b) {
+          if (Passes(test, FAlphabet->Blocks()[b])) FPassPool.push_back(b);
+        }
       }
       end = static_cast<uint32_t>(FPassPool.size());
     }
     return {FPassPool.data() + begin, FPassPool.data() + end};
   }
 
-  // Every character of a block passes a test alike: the blocks are cut at
+  // Every character of a block passes a class alike: the blocks are cut at
   // every key the tests name.
   bool Passes(const TMachine::TTest& t, const TBlock& b) const {
-    switch (t.Kind) {
-      case TTestKind::Char:
-        return b.Lo == b.Hi && b.Sample == t.Ch;
-      case TTestKind::Any:
-        return true;
-      case TTestKind::Class:
-        break;
-    }
+    if (t.Kind == TTestKind::Any) return true;
     const auto* begin = FCode->Ranges.data() + t.First;
     const auto* end = begin + t.Count;
     const auto* r = std::lower_bound(begin, end, b.Lo,

@@ -140,6 +140,32 @@ TEST(Inclusion, AnAutomatonPastTheBoundIsUndecided) {
   EXPECT_EQ(FindText(query).Found, TFound::Undecided);
 }
 
+TEST(Inclusion, AQuestionIsAnsweredAloneWhateverWasAskedBefore) {
+  // A small question, then one whose tables pass what is kept between
+  // questions (many blocks, the bound's nodes), then both again.
+  const auto small = pattern::ParsePattern(u"^A$|B");
+  const auto other = pattern::ParsePattern(u"B");
+  std::u16string big = u"A";
+  for (int i = 0; i < 16; ++i) big += u"[AB]";
+  big += u"(C|D|E|F|G|H|I|J|K|L|M|N|O|P|Q|R|S|T|U|V|W|X|Y|Z|0|1|2|3|4|5)";
+  const auto bigTree = pattern::ParsePattern(big);
+  const TPatternUnion smallU({&small});
+  const TPatternUnion otherU({&other});
+  const TPatternUnion bigU({&bigTree});
+  TTextQuery smallQ;
+  smallQ.Must = {&smallU};
+  smallQ.MustNot = &otherU;
+  TTextQuery bigQ;
+  bigQ.Must = {&bigU};
+  bigQ.MustNot = &bigU;
+  for (int round = 0; round < 2; ++round) {
+    const TTextResult s = FindText(smallQ);
+    EXPECT_EQ(s.Found, TFound::Text);
+    EXPECT_EQ(s.Text, u"A");
+    EXPECT_EQ(FindText(bigQ).Found, TFound::Undecided);
+  }
+}
+
 TEST(Alphabet, OnlyCharactersNormalisationLeavesAlone) {
   EXPECT_TRUE(IsUtteranceChar(u'A'));
   EXPECT_TRUE(IsUtteranceChar(u'あ'));
