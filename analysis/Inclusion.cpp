@@ -387,30 +387,6 @@ struct TArrival {
   uint32_t Block;
 };
 
-}  // namespace
-
-TPatternUnion::TPatternUnion(const std::vector<const pattern::TParseTree*>& Trees) {
-  for (const pattern::TParseTree* tree : Trees) {
-    auto insts = pattern::ThompsonProgram(*tree);
-    const auto offset = static_cast<uint32_t>(FCode.Insts.size());
-    const auto rangeOffset = static_cast<uint32_t>(FCode.Ranges.size());
-    for (auto& inst : insts) {
-      if (inst.Op == TOp::Split || inst.Op == TOp::Jmp) {
-        inst.X += offset;
-        inst.Y += offset;
-      }
-      if (inst.Op == TOp::Consume && inst.Test.Kind == TTestKind::Class) {
-        inst.Test.First += rangeOffset;
-      }
-    }
-    FCode.Starts.push_back(offset);
-    FCode.Insts.insert(FCode.Insts.end(), insts.begin(), insts.end());
-    FCode.Ranges.insert(FCode.Ranges.end(), tree->Ranges.begin(), tree->Ranges.end());
-    FCode.HasAnchors = FCode.HasAnchors || tree->HasAnchors;
-  }
-}
-namespace {
-
 // The breadth-first walk of the product of the unions' automata. A node is
 // each union's state (Must..., then MustNot), what stands before, and the
 // length so far (up to the minimum), one flat sequence; its id in FNodes is
@@ -532,6 +508,27 @@ class TProductWalk {
 };
 
 }  // namespace
+
+TPatternUnion::TPatternUnion(const std::vector<const pattern::TParseTree*>& Trees) {
+  for (const pattern::TParseTree* tree : Trees) {
+    auto insts = pattern::ThompsonProgram(*tree);
+    const auto offset = static_cast<uint32_t>(FCode.Insts.size());
+    const auto rangeOffset = static_cast<uint32_t>(FCode.Ranges.size());
+    for (auto& inst : insts) {
+      if (inst.Op == TOp::Split || inst.Op == TOp::Jmp) {
+        inst.X += offset;
+        inst.Y += offset;
+      }
+      if (inst.Op == TOp::Consume && inst.Test.Kind == TTestKind::Class) {
+        inst.Test.First += rangeOffset;
+      }
+    }
+    FCode.Starts.push_back(offset);
+    FCode.Insts.insert(FCode.Insts.end(), insts.begin(), insts.end());
+    FCode.Ranges.insert(FCode.Ranges.end(), tree->Ranges.begin(), tree->Ranges.end());
+    FCode.HasAnchors = FCode.HasAnchors || tree->HasAnchors;
+  }
+}
 
 TTextResult FindText(const TTextQuery& Query) {
   thread_local TProductWalk walk;
