@@ -2,8 +2,8 @@
 //
 // The analysis of a big character asks thousands of questions, most of a
 // few dozen nodes: each thread keeps one walk whose tables keep their
-// memory from one question to the next (up to a size), and no step of the
-// walk allocates.
+// memory from one question to the next (up to a size), so a question no
+// bigger than the ones before allocates nothing.
 #include "Inclusion.h"
 
 #include <algorithm>
