@@ -9,8 +9,8 @@
 namespace kiv::analysis {
 namespace {
 
-// Sequences of lengths 0 to 4 with equal sums and shared prefixes, enough
-// of them to make the table grow several times.
+// Distinct sequences of lengths 0 to 4, many with a prefix or their numbers
+// in common, enough of them to make the table grow several times.
 std::vector<std::vector<uint32_t>> Sequences() {
   std::vector<std::vector<uint32_t>> all = {{}};
   for (uint32_t n = 0; n < 600; ++n) {
