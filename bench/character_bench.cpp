@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFolder.h"
 #include "Character/DataSets.h"
 #include "LibraryExports.h"
 #include "kiv.h"
@@ -33,9 +34,7 @@ using kiv::bench::Lib;
 // of the eight data sets, in `files` files per set.
 class Folder {
  public:
-  Folder(const std::string& tag, int perSet, int files = 1)
-      : FPath(fs::temp_directory_path() / ("kiv-bench-" + tag + "-" + std::to_string(getpid()))) {
-    fs::create_directories(FPath);
+  Folder(const std::string& tag, int perSet, int files = 1) : FFolder(tag) {
     std::string chr = "version\r\n210\r\nname\r\nbench\r\nfolder\r\n\r\n";
     for (int set = 0; set < 8; ++set) {
       const char* key = kiv::kDataSets[static_cast<size_t>(set)].Name;
@@ -49,14 +48,8 @@ class Folder {
     }
     Write("bench.chr", chr);
   }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(FPath, ec);
-  }
-  std::string Character() const { return (FPath / "bench.chr").string(); }
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(FPath / name, std::ios::binary) << bytes;
-  }
+  std::string Character() const { return (FFolder.Path() / "bench.chr").string(); }
+  void Write(const std::string& name, const std::string& bytes) { FFolder.Write(name, bytes); }
   // Lines of the kind of set `set` (0-1 control, 2-3 A, 4-5 B, 6-7 C), with
   // a priority marker every 50 entries.
   void WriteData(const std::string& name, int set, int count, int first) {
@@ -84,7 +77,7 @@ class Folder {
   }
 
  private:
-  fs::path FPath;
+  kiv::bench::TBenchFolder FFolder;
 };
 
 int32_t Load(const std::string& path) {
@@ -191,26 +184,21 @@ BENCHMARK(BM_LoadWithHugeVariablesTail)->Arg(0)->Arg(20)->Unit(benchmark::kMilli
 // patterns; about half of them match an entry.
 class LargeBFolder {
  public:
-  explicit LargeBFolder(int entries)
-      : FPath(fs::temp_directory_path() / ("kiv-bench-largeb-" + std::to_string(getpid()))) {
-    fs::create_directories(FPath);
+  explicit LargeBFolder(int entries) {
     std::mt19937 rng(7);
     std::u16string text;
     for (int i = 0; i < entries; ++i) {
       text += Pattern(rng) + u"," + u"そうなんだ" + Word(rng) + u"\r\n";
     }
-    Write("talk.txt", kiv::platform::UnicodeToAnsi(text));
-    Write("large.chr", "version\r\n210\r\nname\r\nlarge\r\nfolder\r\n\r\ndatab2\r\ntalk.txt\r\n");
+    FFolder.Write("talk.txt", kiv::platform::UnicodeToAnsi(text));
+    FFolder.Write("large.chr",
+                  "version\r\n210\r\nname\r\nlarge\r\nfolder\r\n\r\ndatab2\r\ntalk.txt\r\n");
     for (int i = 0; i < 64; ++i) {
       std::u16string utterance = u"ねえ、" + Word(rng) + u"の" + Word(rng) + u"について話そう";
       FUtterances.push_back(kiv::platform::UnicodeToAnsi(utterance));
     }
   }
-  ~LargeBFolder() {
-    std::error_code ec;
-    fs::remove_all(FPath, ec);
-  }
-  std::string Character() const { return (FPath / "large.chr").string(); }
+  std::string Character() const { return (FFolder.Path() / "large.chr").string(); }
   const std::vector<std::string>& Utterances() const { return FUtterances; }
 
  private:
@@ -237,10 +225,7 @@ class LargeBFolder {
       }
     }
   }
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(FPath / name, std::ios::binary) << bytes;
-  }
-  fs::path FPath;
+  kiv::bench::TBenchFolder FFolder{"largeb"};
   std::vector<std::string> FUtterances;
 };
 

@@ -1,17 +1,16 @@
-// kiv check's analysis (CheckCharacter: load, lints, reachability with
-// witnesses checked by the engine, control conditions) on the bundled
+// kiv check's analysis (CheckCharacter: load, lints, reachability,
+// control conditions) on the bundled
 // sample (target: under one second) and on a generated character of
 // 10,000 A and B entries (target: under ten seconds on one core), and on
 // generated characters of growing size, to show what it costs as a
 // character grows.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 
+#include "BenchFolder.h"
 #include "Check.h"
 #include "Text.h"
 #include "platform/CodePage.h"
@@ -26,10 +25,6 @@ class NullSink : public kiv::TDiagnosticsSink {
   void Report(const kiv::TDiagnostic&) override {}
 };
 
-void WriteCp932(const fs::path& file, const std::string& utf8) {
-  std::ofstream(file, std::ios::binary) << kiv::platform::UnicodeToAnsi(FromUtf8(utf8));
-}
-
 // A character of Entries entries: half in the reusable set B (groups of 50,
 // as a growing character keeps its specific entries before its general
 // ones), a fifth in the once-only set B, the rest follow-ups in the two A
@@ -38,10 +33,7 @@ void WriteCp932(const fs::path& file, const std::string& utf8) {
 // are covered by earlier ones.
 class GeneratedCharacter {
  public:
-  explicit GeneratedCharacter(int Entries)
-      : FPath(fs::temp_directory_path() /
-              ("kiv-check-bench-" + std::to_string(Entries) + "-" + std::to_string(getpid()))) {
-    fs::create_directories(FPath / "data");
+  explicit GeneratedCharacter(int Entries) : FFolder("check-" + std::to_string(Entries)) {
     std::mt19937 random(Entries);
     const std::u16string kana = u"あいうえおかきくけこさしすせそたちつてとなにぬねの";
     auto word = [&] {
@@ -67,26 +59,29 @@ class GeneratedCharacter {
       if (i > 0 && i % 50 == 0) lines += "{PRIOR},-\r\n";
       lines += pattern() + ",質問" + std::to_string(i % 200) + "ですか？\r\n";
     }
-    WriteCp932(FPath / "data" / "b2.txt", lines);
+    WriteCp932("data/b2.txt", lines);
     lines.clear();
     for (int i = 0; i < b1; ++i) lines += pattern() + ",ひとこと" + std::to_string(i) + "\r\n";
-    WriteCp932(FPath / "data" / "b1.txt", lines);
+    WriteCp932("data/b1.txt", lines);
     for (const char* file : {"a1.txt", "a2.txt"}) {
       lines.clear();
       for (int i = 0; i < a / 2; ++i) {
         lines += "質問" + std::to_string(i % 200) + "で," + pattern() + ",なるほど\r\n";
       }
-      WriteCp932(FPath / "data" / file, lines);
+      WriteCp932(std::string("data/") + file, lines);
     }
-    WriteCp932(FPath / "c.chr",
+    WriteCp932("c.chr",
                "version\r\n210\r\nname\r\nbench\r\nfolder\r\ndata\r\ndataa1\r\na1.txt\r\n"
                "dataa2\r\na2.txt\r\ndatab1\r\nb1.txt\r\ndatab2\r\nb2.txt\r\n");
   }
-  ~GeneratedCharacter() { fs::remove_all(FPath); }
-  std::u16string File() const { return FromUtf8((FPath / "c.chr").string()); }
+  std::u16string File() const { return FromUtf8((FFolder.Path() / "c.chr").string()); }
 
  private:
-  fs::path FPath;
+  void WriteCp932(const std::string& Relative, const std::string& Utf8) const {
+    FFolder.Write(Relative, kiv::platform::UnicodeToAnsi(FromUtf8(Utf8)));
+  }
+
+  kiv::bench::TBenchFolder FFolder;
 };
 
 void Check(benchmark::State& state, const std::u16string& file) {
@@ -99,11 +94,10 @@ void Check(benchmark::State& state, const std::u16string& file) {
 
 void BM_CheckSample(benchmark::State& state) {
   // A copy, so that the source tree gets no variables file.
-  const fs::path copy =
-      fs::temp_directory_path() / ("kiv-check-sample-" + std::to_string(getpid()));
-  fs::copy(fs::path(KIV_SOURCE_DIR) / "samples" / "shiori", copy, fs::copy_options::recursive);
-  Check(state, FromUtf8((copy / "shiori.chr").string()));
-  fs::remove_all(copy);
+  const kiv::bench::TBenchFolder copy("check-sample");
+  fs::copy(fs::path(KIV_SOURCE_DIR) / "samples" / "shiori", copy.Path(),
+           fs::copy_options::recursive);
+  Check(state, FromUtf8((copy.Path() / "shiori.chr").string()));
 }
 BENCHMARK(BM_CheckSample)->Unit(benchmark::kMillisecond);
 

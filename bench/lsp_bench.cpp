@@ -6,14 +6,15 @@
 // a session, when a file is opened, has nothing to go on (OpenToDiagnostics,
 // no target).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "BenchFolder.h"
 #include "Server.h"
+#include "Text.h"
 #include "platform/CodePage.h"
 
 namespace {
@@ -25,46 +26,30 @@ using nlohmann::json;
 // four files, a control file and a C file of remarks.
 class Character {
  public:
-  explicit Character(int entries)
-      : FPath(fs::temp_directory_path() /
-              ("kiv-lsp-bench-" + std::to_string(entries) + "-" + std::to_string(getpid()))) {
-    fs::create_directories(FPath / "data");
-    Write("c.chr",
-          "version\r\n210\r\nname\r\nbench\r\nfolder\r\ndata\r\ndata01\r\nc0.txt\r\n"
-          "datab2\r\nb0.txt,b1.txt,b2.txt,b3.txt\r\ndatac2\r\nc.txt\r\n");
+  explicit Character(int entries) : FFolder("lsp-" + std::to_string(entries)) {
+    FFolder.Write("c.chr",
+                  "version\r\n210\r\nname\r\nbench\r\nfolder\r\ndata\r\ndata01\r\nc0.txt\r\n"
+                  "datab2\r\nb0.txt,b1.txt,b2.txt,b3.txt\r\ndatac2\r\nc.txt\r\n");
     const int perFile = entries / 6;
-    Write("data/c0.txt", Lines(perFile, u"{EQ{TURN}|%}", u"はじめまして{COUNT50++}"));
+    FFolder.Write("data/c0.txt", Lines(perFile, u"{EQ{TURN}|%}", u"はじめまして{COUNT50++}"));
     for (int f = 0; f < 4; ++f) {
-      Write(
+      FFolder.Write(
           "data/b" + std::to_string(f) + ".txt",
           Lines(perFile, u"ことば%|ｗｏｒｄ%$", u"{MEMO50:%}{CHOICEはい|いいえ}、{MEMO50}です。"));
     }
-    Write("data/c.txt", Lines(entries - 5 * perFile, u"", u"ひとりごと%{COUNT50}"));
+    FFolder.Write("data/c.txt", Lines(entries - 5 * perFile, u"", u"ひとりごと%{COUNT50}"));
   }
-  ~Character() { fs::remove_all(FPath); }
   std::string Uri(const std::string& Relative) const {
-    return "file://" + (FPath / Relative).string();
+    return "file://" + (FFolder.Path() / Relative).string();
   }
+  // A file's text as the editor sends it: UTF-8.
   std::string Text(const std::string& Relative) const {
-    std::ifstream in(FPath / Relative, std::ios::binary);
+    std::ifstream in(FFolder.Path() / Relative, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
-    std::string utf8;
-    for (const char16_t unit : kiv::platform::AnsiToUnicode(bytes.str())) {
-      if (unit < 0x80) {
-        utf8 += static_cast<char>(unit);
-      } else if (unit < 0x800) {
-        utf8 += static_cast<char>(0xC0 | (unit >> 6));
-        utf8 += static_cast<char>(0x80 | (unit & 0x3F));
-      } else {
-        utf8 += static_cast<char>(0xE0 | (unit >> 12));
-        utf8 += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-        utf8 += static_cast<char>(0x80 | (unit & 0x3F));
-      }
-    }
-    return utf8;
+    return kiv::analysis::ToUtf8(kiv::platform::AnsiToUnicode(bytes.str()));
   }
-  const fs::path& Path() const { return FPath; }
+  const fs::path& Path() const { return FFolder.Path(); }
 
  private:
   // Lines of "first,answer" ("answer" alone without a first field), "%"
@@ -83,10 +68,7 @@ class Character {
     }
     return kiv::platform::UnicodeToAnsi(text);
   }
-  void Write(const std::string& Relative, const std::string& Bytes) const {
-    std::ofstream(FPath / Relative, std::ios::binary) << Bytes;
-  }
-  fs::path FPath;
+  kiv::bench::TBenchFolder FFolder;
 };
 
 std::string Framed(const json& Message) { return Message.dump(); }

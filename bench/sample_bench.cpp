@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFolder.h"
 #include "LibraryExports.h"
 #include "Transcript.h"
 #include "kiv.h"
@@ -29,18 +30,14 @@ using kiv::bench::Take;
 // the source tree.
 class SampleCopy {
  public:
-  SampleCopy()
-      : FPath(fs::temp_directory_path() / ("kiv-bench-sample-" + std::to_string(getpid()))) {
-    fs::copy(fs::path(KIV_SOURCE_DIR) / "samples" / "shiori", FPath, fs::copy_options::recursive);
+  SampleCopy() {
+    fs::copy(fs::path(KIV_SOURCE_DIR) / "samples" / "shiori", FFolder.Path(),
+             fs::copy_options::recursive);
   }
-  ~SampleCopy() {
-    std::error_code ec;
-    fs::remove_all(FPath, ec);
-  }
-  std::string Character() const { return (FPath / "shiori.chr").string(); }
+  std::string Character() const { return (FFolder.Path() / "shiori.chr").string(); }
 
  private:
-  fs::path FPath;
+  kiv::bench::TBenchFolder FFolder{"sample"};
 };
 
 // The utterances of the sample's transcript, in code page 932.
